@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the pack into build/ (or, with "sanitize", build-sanitize/ with AddressSanitizer
+# and UndefinedBehaviorSanitizer).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=build flags=()
+if [ "${1:-}" = sanitize ]; then
+    dir=build-sanitize flags=(-DSANITIZE=ON)
+fi
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${flags[@]}" >/dev/null
+cmake --build "$dir" -j "$(nproc)"

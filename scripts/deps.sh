@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the shows need, only those missing; with "test", also
+# those the tests, the capture tool and the benchmarks need.
+set -euo pipefail
+pkgs=(g++ cmake make pkg-config git libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev
+      libgl1-mesa-dri libegl1 libegl-mesa0)
+if [ "${1:-}" = test ]; then
+    pkgs+=(googletest libgtest-dev libbenchmark-dev libpng-dev xvfb xauth ffmpeg)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+echo "installing: ${missing[*]}"
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
