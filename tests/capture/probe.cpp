@@ -1,0 +1,105 @@
+// capture_probe: a tiny show for the capture tool's tests. It presents numbered pictures
+// and writes on standard output what it saw of the clock, events, sound and time.
+//   capture_probe [gl] [delay=MS] [drain] [quitkey] [exit=FRAME:STATUS] [crash=FRAME]
+//                 [audio=FREQ:CHANNELS:SAMPLES] [reopen=FRAME:FREQ] [still] [size=WxH]
+// Picture n (from 0) is filled with the colour n + 1; "still" never presents.
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <cstdio>
+#include <ctime>
+#include <cstdlib>
+#include <cstring>
+
+static int calls;       // audio callbacks so far
+static int written;     // samples written by the callback so far, over every open
+static int channels;    // of the open device
+
+// Each sample is the running sample count, so order and gaps show in the recording.
+static void cb(void *, Uint8 *stream, int len)
+{
+    printf("cb %d at %u\n", calls++, SDL_GetTicks());
+    Sint16 *s = reinterpret_cast<Sint16 *>(stream);
+    for (int i = 0; i < len / 2; i += channels, written++)
+        for (int c = 0; c < channels; c++)
+            s[i + c] = Sint16(written + c * 1000);
+}
+
+static void open_audio(int freq, int ch, int samples)
+{
+    SDL_AudioSpec a = {};
+    a.freq = freq;
+    a.format = AUDIO_S16LSB;
+    a.channels = Uint8(ch);
+    a.samples = Uint16(samples);
+    a.callback = cb;
+    channels = ch;
+    if (SDL_OpenAudio(&a, nullptr) < 0)
+        printf("audio failed\n");
+    SDL_PauseAudio(0);
+}
+
+int SDL_main(int argc, char **argv)
+{
+    bool gl = false, drain = false, quitkey = false, still = false;
+    int delay = -1, exit_at = -1, status = 0, crash_at = -1, reopen_at = -1, reopen_freq = 0;
+    int w = 64, h = 48;
+    for (int i = 1; i < argc; i++) {
+        int a, b, c;
+        if (!strcmp(argv[i], "gl")) gl = true;
+        else if (!strcmp(argv[i], "drain")) drain = true;
+        else if (!strcmp(argv[i], "quitkey")) quitkey = true;
+        else if (!strcmp(argv[i], "still")) still = true;
+        else if (sscanf(argv[i], "delay=%d", &a) == 1) delay = a;
+        else if (sscanf(argv[i], "exit=%d:%d", &a, &b) == 2) exit_at = a, status = b;
+        else if (sscanf(argv[i], "crash=%d", &a) == 1) crash_at = a;
+        else if (sscanf(argv[i], "size=%dx%d", &a, &b) == 2) w = a, h = b;
+        else if (sscanf(argv[i], "reopen=%d:%d", &a, &b) == 2) reopen_at = a, reopen_freq = b;
+        else if (sscanf(argv[i], "audio=%d:%d:%d", &a, &b, &c) == 3) open_audio(a, b, c);
+    }
+    printf("time %ld\n", long(time(nullptr)));
+    SDL_Surface *screen = SDL_SetVideoMode(w, h, 32, gl ? SDL_OPENGL : 0);
+    if (!screen) {
+        fprintf(stderr, "capture_probe: cannot set the video mode: %s\n", SDL_GetError());
+        exit(3);
+    }
+    for (int n = 0;; n++) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP)
+                printf("frame %d at %u: key %s %d\n", n, SDL_GetTicks(), e.type == SDL_KEYDOWN ? "down" : "up",
+                       int(e.key.keysym.sym));
+            else
+                printf("frame %d at %u: event %d\n", n, SDL_GetTicks(), int(e.type));
+            if (quitkey && e.type == SDL_KEYDOWN)
+                return 0;
+            if (!drain)
+                break;
+        }
+        if (n == exit_at)
+            exit(status);
+        if (n == crash_at)
+            abort();
+        if (n == reopen_at) {
+            SDL_CloseAudio();
+            open_audio(reopen_freq, channels, 512);
+        }
+        if (still)
+            continue;
+        printf("present %d at %u\n", n, SDL_GetTicks());
+        if (gl) {
+            glClearColor(float((n + 1) & 255) / 255.0f, float((n + 1) >> 8 & 255) / 255.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glEnable(GL_SCISSOR_TEST);  // a marked corner shows which way up the read is
+            glScissor(0, 0, 1, 1);
+            glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            SDL_GL_SwapBuffers();
+        } else {
+            SDL_FillRect(screen, nullptr, Uint32(n + 1));
+            SDL_Flip(screen);
+        }
+        if (delay >= 0)
+            SDL_Delay(Uint32(delay));
+    }
+}

@@ -1,0 +1,37 @@
+// e2e: end-to-end helpers: run a built show under the capture command, then read the
+// frames, sound and exit status it recorded.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Inside a TEST body GoogleTest's own Test::Run hides this name: write
+// `auto r = capture(...)`, `::Run r`, or the other name, CaptureRun.
+struct Run {
+    int status = -1;       // the capture command's exit status
+    int exit_status = -1;  // the show's exit status; -1 if still running when the recording ended
+    int frames = 0;        // frames recorded
+    std::string dir;       // the output folder (a fresh temporary folder per call)
+    std::string log;       // the capture command's standard error
+};
+
+using CaptureRun = Run;
+
+// Runs BUILD_DIR/capture SHOW ARGS... --out <fresh folder> --quiet; waits for it. The
+// folders are removed when the test program exits (kept when E2E_KEEP is set).
+Run capture(const std::string &show, const std::vector<std::string> &args);
+
+// Frame n of a run as 0x00RRGGBB words, row-major; empty when it was not written.
+std::vector<uint32_t> frame(const Run &r, int n, int *w = nullptr, int *h = nullptr);
+
+struct Wav { int rate = 0, channels = 0, bits = 0; std::vector<int16_t> samples; };
+// The exact samples of the open-th audio open of a run (interleaved if stereo); 8-bit
+// sound is widened to 16 bits ((v - 128) * 256). Empty (rate 0) when there was no such open.
+Wav sound(const Run &r, int open = 0);
+
+// The continuous track of a run (sound.wav): what a listener hears, as long as the picture.
+Wav track(const Run &r);
+
+// A text file of the run's folder, e.g. the show's "stdout.txt" or "stderr.txt"; empty
+// when it is not there.
+std::string text(const Run &r, const std::string &name);

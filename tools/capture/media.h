@@ -1,0 +1,35 @@
+// media: the files a capture writes: PNG pictures, WAV sound, the continuous sound track
+// and the contact sheet.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;  // 0x00RRGGBB, row-major
+};
+
+// One opening of the sound card: its format and every byte its callback wrote.
+struct Stream {
+    int64_t start, stop;  // ticks; stop = -1 while it plays
+    size_t first;         // its first byte in the open's data
+};
+struct Open {
+    int freq = 0, format = 0, channels = 0, samples = 0;
+    std::vector<uint8_t> data;
+    std::vector<Stream> streams;  // the stretches of playing, in order
+};
+
+bool write_png(const std::string &path, const Image &im);
+// The samples exactly as written; 8-bit formats as unsigned, 16-bit as signed little endian.
+bool write_wav(const std::string &path, const Open &o);
+bool write_wav(const std::string &path, int rate, int channels, const std::vector<int16_t> &s);
+
+// The sound as heard, from tick 0 to end_tick (ticks of 1/num ms), at the highest rate and
+// channel count of the opens: silence where nothing played.
+std::vector<int16_t> track(const std::vector<Open> &opens, int64_t end_tick, int64_t num,
+                           int *rate, int *channels);
+
+// Thumbnails of the pictures, side by side in rows of `cols`.
+Image sheet(const std::vector<Image> &pictures, int thumb_w, int cols);
