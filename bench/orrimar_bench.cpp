@@ -2,8 +2,6 @@
 #include "scene.h"
 #include "song.h"
 #include <SDL.h>
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 
@@ -30,14 +28,7 @@ static void Chains(benchmark::State &st)
         st.SkipWithError(SDL_GetError());
         return;
     }
-    GLUquadric *q = gluNewQuadric();
-    GLuint l = glGenLists(2);
-    glNewList(l, GL_COMPILE);
-    gluSphere(q, 0.1, 40, 20);
-    glEndList();
-    glNewList(l + 1, GL_COMPILE);
-    gluSphere(q, 0.1, 8, 4);
-    glEndList();
+    B();
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     glEnable(GL_CULL_FACE);
@@ -51,9 +42,9 @@ static void Chains(benchmark::State &st)
     for (auto _ : st) {
         glClear(GL_COLOR_BUFFER_BIT);
         I(0);
-        K(100, 1.0, l);
+        K(100, 1.0, L);
         I(1);
-        K(1000, 15.0, l + 1);
+        K(1000, 15.0, L + 1);
         glFinish();
     }
     SDL_Quit();

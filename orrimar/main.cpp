@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-static GLUquadric *Q;  // builds the two sphere lists
-static GLuint L;       // display list of the fine sphere; L+1 is the coarse one
-static Uint32 S;       // tick at which the clock starts
+static Uint32 S;  // tick at which the clock starts
 
 int SDL_main(int, char **)
 {
@@ -35,14 +33,7 @@ int SDL_main(int, char **)
         exit(2);
     SDL_PauseAudio(0);
 
-    Q = gluNewQuadric();
-    L = glGenLists(2);
-    glNewList(L, GL_COMPILE);
-    gluSphere(Q, 0.1, 40, 20);
-    glEndList();
-    glNewList(L + 1, GL_COMPILE);
-    gluSphere(Q, 0.1, 8, 4);
-    glEndList();
+    B();
 
     // Additive blending on black: the drawing order does not matter, so no depth test.
     glEnable(GL_LIGHTING);

@@ -1,9 +1,23 @@
-// orrimar's scene: the lights and material of a chain, and the sphere chains themselves.
+// orrimar's scene: the sphere lists, the lights and material of a chain, and the chains.
 #include "scene.h"
-#include <GL/gl.h>
 #include <cmath>
 
-float T = 0;  // smoothed clock in milliseconds: the only time base of the pictures
+GLUquadric *Q;  // builds the two sphere lists
+GLuint L;       // display list of the fine sphere; L+1 is the coarse one
+float T = 0;    // smoothed clock in milliseconds: the only time base of the pictures
+
+// The same sphere twice: smooth with 40 slices and 20 stacks, and faceted with 8 and 4.
+void B()
+{
+    Q = gluNewQuadric();
+    L = glGenLists(2);
+    glNewList(L, GL_COMPILE);
+    gluSphere(Q, 0.1, 40, 20);
+    glEndList();
+    glNewList(L + 1, GL_COMPILE);
+    gluSphere(Q, 0.1, 8, 4);
+    glEndList();
+}
 
 // Takes the light positions through the current view matrix, so call it with the
 // camera in place: the lights then stay fixed in the world.
