@@ -3,9 +3,9 @@
 # those the tests, the capture tool and the benchmarks need.
 set -euo pipefail
 pkgs=(g++ cmake make pkg-config git libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev
-      libgl1-mesa-dri libegl1 libegl-mesa0)
+      libgl1-mesa-dri libegl1 libegl-mesa0 libpng-dev)
 if [ "${1:-}" = test ]; then
-    pkgs+=(googletest libgtest-dev libbenchmark-dev libpng-dev xvfb xauth ffmpeg)
+    pkgs+=(googletest libgtest-dev libbenchmark-dev xvfb xauth ffmpeg)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
