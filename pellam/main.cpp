@@ -21,6 +21,7 @@ int SDL_main(int, char **)
         exit(3);
     }
     V = static_cast<Uint32 *>(b->pixels);
+    memset(V, 0, sizeof(Uint32) * W * H);  // the library does not always hand it over black
 
     for (int stage = 0; stage < 10; stage++) {
         if (stage < 9)
