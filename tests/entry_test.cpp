@@ -31,14 +31,15 @@ struct Probe {
     std::string out, err;  // what reached the original streams
 };
 
-// Runs the probe in dir (a fresh folder when empty) with the given argument.
+// Runs the probe in dir (a fresh folder when empty) with the given argument, and the
+// given library preloaded (in the sanitizer build it may then follow the ASan runtime).
 Probe run(const std::string &arg, std::string dir = "", const std::string &preload = "")
 {
     char tmpl[] = "/tmp/entry-XXXXXX";
     std::string scratch = mkdtemp(tmpl);
     if (dir.empty())
         dir = scratch;
-    std::string cmd = "cd " + dir + " && " + (preload.empty() ? "" : "LD_PRELOAD=" + preload + " ") +
+    std::string cmd = "cd " + dir + " && " + (preload.empty() ? "" : "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + preload + " ") +
                       BUILD_DIR "/tests/entry_probe " + arg + " >" + scratch + "/o 2>" + scratch + "/e";
     int rc = std::system(cmd.c_str());
     return {dir, WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(scratch + "/o"), slurp(scratch + "/e")};
