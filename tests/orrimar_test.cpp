@@ -1,13 +1,19 @@
 // orrimar tests: the lights, the sphere chains and the song, checked against their rules.
 #include "scene.h"
 #include "song.h"
+#include "e2e.h"
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 // ---- A recording stand-in for the few OpenGL calls I and K make ----
@@ -470,4 +476,91 @@ TEST(Counter, RunsOnPastTwoToTheThirtyOne)
         EXPECT_GT(*std::max_element(got.begin(), got.end()), 1000);
     }
     restart(0);
+}
+
+// ---- The show itself, end to end ----
+
+// Two seconds of the show under the capture tool: its first and last frames and sound.
+struct Played : testing::Test {
+    static ::Run run;
+    static void SetUpTestSuite() { run = capture("orrimar", {"--seconds", "2", "--frames", "0,119"}); }
+};
+::Run Played::run;
+
+TEST_F(Played, SoundIsTheSongFromItsStart)
+{
+    ASSERT_EQ(run.status, 0) << run.log;
+    Wav w = sound(run);
+    EXPECT_EQ(w.rate, 22050);
+    EXPECT_EQ(w.channels, 1);
+    EXPECT_EQ(w.bits, 16);
+    ASSERT_GE(w.samples.size(), 11 * STEP) << "two seconds of buffers of 4096 samples";
+    EXPECT_EQ(w.samples.size() % STEP, 0u);
+    restart(0);
+    EXPECT_EQ(w.samples, play(w.samples.size()));
+}
+
+TEST_F(Played, FramesShowTwoLitChainsOnBlack)
+{
+    ASSERT_EQ(run.status, 0) << run.log;
+    int w = 0, h = 0;
+    std::vector<uint32_t> first = frame(run, 0), last = frame(run, 119, &w, &h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    ASSERT_EQ(first.size(), last.size());
+    EXPECT_NE(first, last) << "the chains move";
+    size_t black = 0, orange = 0, blue = 0, white = 0;
+    for (uint32_t c : last) {
+        int r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
+        black += c == 0;
+        orange += r > g + 40 && r > b + 40;   // the fine chain under its orange light
+        blue += b > r + 40;                  // the coarse chain under its pale blue light
+        white += r > 240 && g > 240 && b > 240;  // highlights, and spheres summed over each other
+    }
+    EXPECT_GT(black, last.size() / 2) << "a black background";
+    EXPECT_GT(orange, 1000u);
+    EXPECT_GT(blue, 1000u);
+    EXPECT_GT(white, 20u);
+}
+
+// The show run directly, not under the capture tool, in a fresh folder with the
+// given environment; gives its exit status and what it wrote on standard error.
+static int direct(const std::string &env, std::string *err)
+{
+    char dir[] = "/tmp/orrimar-XXXXXX";
+    if (!mkdtemp(dir))
+        return -1;
+    std::string cmd = std::string("cd ") + dir + " && env ASAN_OPTIONS=detect_leaks=0 " + env +
+                      " timeout 60 " BUILD_DIR "/orrimar";
+    int st = std::system(cmd.c_str());
+    std::ifstream f(std::string(dir) + "/stderr.txt");
+    err->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+struct StartCase {
+    const char *env;   // the library's driver settings
+    int status;        // the exit status they lead to
+    const char *says;  // the start of its line on standard error; empty: nothing
+};
+const StartCase starts[] = {
+    {"SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=dummy", 1, ""},   // no video: the library cannot start
+    {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=nosuch", 1, ""},  // no audio driver either
+    {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/out.raw", 2, ""},
+    {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", 3, "orrimar: cannot set the 640x480 OpenGL display mode: "},
+};
+
+TEST(Start, FailuresEndWithTheirStatus)
+{
+    for (const StartCase &c : starts) {
+        std::string err;
+        EXPECT_EQ(direct(c.env, &err), c.status) << c.env;
+        if (*c.says) {
+            EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        } else {
+            EXPECT_EQ(err, "") << c.env;
+        }
+    }
 }
