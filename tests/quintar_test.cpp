@@ -1,6 +1,12 @@
 // quintar tests: the tune's callback, the texture and the five stage pictures.
 #include "quintar.h"
+#include "e2e.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <unistd.h>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -136,17 +142,27 @@ TEST(Tune, OddLengthWritesWholeSamplesOnly)
 
 // ---- the pictures ----
 
-struct Pictures : ::testing::Test {
-    static SDL_Surface *s;  // a 400x300 screen laid out as 0x00RRGGBB
-    static void SetUpTestSuite()
-    {
-        s = SDL_CreateRGBSurface(SDL_SWSURFACE, 400, 300, 32, 0xFF0000, 0xFF00, 0xFF, 0);
-        G = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+SDL_Surface *surface(int w, int h) { return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0); }
+
+std::vector<Uint32> pixels(SDL_Surface *s) { return std::vector<Uint32>((Uint32 *)s->pixels, (Uint32 *)s->pixels + 400 * 300); }
+
+// A 400x300 screen laid out as 0x00RRGGBB, with the tables and the texture built.
+SDL_Surface *screen()
+{
+    static SDL_Surface *s = [] {
+        G = surface(256, 256);
         tables();
         texture();
-    }
+        return surface(400, 300);
+    }();
+    return s;
+}
+
+struct Pictures : ::testing::Test {
+    static SDL_Surface *s;
+    static void SetUpTestSuite() { s = screen(); }
     static Uint32 px(SDL_Surface *f, int x, int y) { return ((Uint32 *)((Uint8 *)f->pixels + y * f->pitch))[x]; }
-    std::vector<Uint32> shot() { return std::vector<Uint32>((Uint32 *)s->pixels, (Uint32 *)s->pixels + 400 * 300); }
+    std::vector<Uint32> shot() { return pixels(s); }
     double ph = 0, an = 0;
     float zd = 1;
 };
@@ -165,7 +181,7 @@ TEST_F(Pictures, SineTables)
 TEST_F(Pictures, TrianglesFillTheirExtentWithTheCornerColour)
 {
     SDL_Surface *keep = G;
-    G = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    G = surface(256, 256);
     ab(0.0, 128.0, 128.0, 9);
     int x0 = 256, x1 = -1, y0 = 256, y1 = -1;
     for (int y = 0; y < 256; y++)
@@ -279,7 +295,7 @@ TEST_F(Pictures, ZoomAtZeroOrBelowIsAllMoire)
 TEST_F(Pictures, ZoomPutsTexelZeroUnderItsDriftingPoint)
 {
     SDL_Surface *keep = G;
-    G = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 256, 32, 0xFF0000, 0xFF00, 0xFF, 0);
+    G = surface(256, 256);
     *(Uint32 *)G->pixels = 0x123456;
     for (int f : {1, 90, 400}) {
         an = 2.0, zd = 1;
@@ -364,6 +380,132 @@ TEST_F(Pictures, DiscsOnBlack)
                 }
             EXPECT_GT(lit, 0.9 * PI * c.r * c.r) << c.st << " " << f;
         }
+}
+
+// ---- the whole show, end to end ----
+
+// At 100/3 frames a second the virtual display's blanks are 30 ms apart, the show's own
+// pace, so its n-th picture is recorded as frame n.
+const std::string FPS = "100/3";
+
+// The run as the schedule lays it out, drawn by the renderers: the whole picture at the
+// frames asked for, a 1x1 one elsewhere (which advances drift, angle and zoom the same).
+std::map<int, std::vector<Uint32>> model(const std::set<int> &at)
+{
+    SDL_Surface *full = screen(), *tiny = surface(1, 1);
+    std::map<int, std::vector<Uint32>> out;
+    double ph = 0, an = 0;
+    float zd = 1;
+    int n = 0;
+    auto frame = [&](int st, int f, int figs) {
+        bool keep = at.count(n);
+        draw(keep ? full : tiny, st, f, figs, ph, an, zd);
+        if (keep)
+            out[n] = pixels(full);
+        n++;
+    };
+    for (int f = 1; f <= 1000; f++)
+        frame(0, f, 1 + (f - 1) / 200);  // one figure more after every 200 frames
+    ph = an = 0;
+    for (int f = 1; f <= 500; f++)
+        frame(1, f, 1);
+    ph = 0;
+    for (int st = 2; st <= 4; st++) {  // the discs' drift runs on from one to the next
+        an = 0, zd = 1;
+        for (int f = 1; f <= 500; f++)
+            frame(st, f, 1);
+    }
+    n++;  // the frame between the showings draws nothing
+    an = 0, zd = 1;
+    for (int f = 2; f <= 999; f++)
+        frame(0, f, 5);
+    SDL_FreeSurface(tiny);
+    return out;
+}
+
+std::string list(const std::set<int> &s)
+{
+    std::string l;
+    for (int n : s)
+        l += (l.empty() ? "" : ",") + std::to_string(n);
+    return l;
+}
+
+// Frames around every change of stage and figure count, and a few between.
+const std::set<int> CHECKED = {0, 199, 200, 999, 1000, 1001, 1250, 1499, 1500, 1777, 1999, 2000,
+                               2345, 2499, 2500, 2750, 2999, 3000, 3001, 3199, 3200, 3500, 3998};
+
+struct WholeRun : ::testing::Test {
+    static ::Run r;
+    static std::map<int, std::vector<Uint32>> want;
+    static void SetUpTestSuite()
+    {
+        r = capture("quintar", {"--fps", FPS, "--seconds", "125", "--until-exit", "--frames", list(CHECKED)});
+        want = model(CHECKED);
+    }
+};
+::Run WholeRun::r;
+std::map<int, std::vector<Uint32>> WholeRun::want;
+
+TEST_F(WholeRun, EndsByItselfAfterItsSecondShowing)
+{
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.frames, 3999);  // 3000 + 1 + 998: the second showing's frame 1000 is not shown
+}
+
+TEST_F(WholeRun, PicturesFollowTheSchedule)
+{
+    for (auto &[n, w] : want) {
+        std::vector<uint32_t> got = frame(r, n);
+        ASSERT_EQ(got.size(), w.size()) << "frame " << n;
+        int bad = 0;
+        for (size_t i = 0; i < w.size(); i++)
+            bad += got[i] != w[i];
+        EXPECT_EQ(bad, 0) << "frame " << n;
+    }
+}
+
+TEST_F(WholeRun, FrameBetweenTheShowingsRepeatsTheLastPicture)
+{
+    EXPECT_EQ(frame(r, 3000), frame(r, 2999));
+    EXPECT_FALSE(frame(r, 3000).empty());
+    EXPECT_NE(frame(r, 3001), frame(r, 3000));
+}
+
+TEST_F(WholeRun, PlaysTheTuneFromTheStart)
+{
+    Wav w = sound(r);
+    EXPECT_EQ(w.rate, 22050);
+    EXPECT_EQ(w.channels, 1);
+    EXPECT_EQ(w.bits, 16);
+    ASSERT_GT(w.samples.size(), 2 * 991500u);  // two minutes: the tune has looped
+    std::vector<Sint16> s = play(int(w.samples.size()));
+    EXPECT_TRUE(std::equal(s.begin(), s.end(), w.samples.begin()));
+}
+
+TEST(Keys, CloseRequestIsIgnored)
+{
+    ::Run r = capture("quintar", {"--fps", FPS, "--seconds", "2", "--keys", "close@f10", "--frames", "65"});
+    EXPECT_EQ(r.exit_status, -1);  // still running when the recording ended
+    EXPECT_EQ(r.frames, 66);
+    EXPECT_EQ(frame(r, 65), model({65})[65]);
+}
+
+TEST(Failure, DisplayModeThatCannotBeSetExitsWithStatus3)
+{
+    char dir[] = "/tmp/quintar-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string cmd = std::string("cd ") + dir + " && SDL_VIDEODRIVER=none SDL_AUDIODRIVER=dummy " BUILD_DIR "/quintar";
+    int st = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 3) << st;
+    ::Run r;
+    r.dir = dir;
+    std::string err = text(r, "stderr.txt");
+    EXPECT_EQ(err.rfind("quintar: cannot set the 400x300 display mode: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    unlink((std::string(dir) + "/stderr.txt").c_str());
+    rmdir(dir);
 }
 
 }  // namespace
