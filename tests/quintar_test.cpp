@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -492,20 +495,48 @@ TEST(Keys, CloseRequestIsIgnored)
     EXPECT_EQ(frame(r, 65), model({65})[65]);
 }
 
-TEST(Failure, DisplayModeThatCannotBeSetExitsWithStatus3)
+// Runs the built show directly in a fresh folder with the given drivers; returns its pid.
+pid_t start(const char *dir, const char *video, const char *audio)
 {
-    char dir[] = "/tmp/quintar-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string cmd = std::string("cd ") + dir + " && SDL_VIDEODRIVER=none SDL_AUDIODRIVER=dummy " BUILD_DIR "/quintar";
-    int st = std::system(cmd.c_str());
+    pid_t p = fork();
+    if (p == 0) {
+        if (chdir(dir) == 0 && setenv("SDL_VIDEODRIVER", video, 1) == 0 && setenv("SDL_AUDIODRIVER", audio, 1) == 0)
+            execl(BUILD_DIR "/quintar", "quintar", (char *)nullptr);
+        _exit(127);
+    }
+    return p;
+}
+
+struct Failure : ::testing::Test {
+    char dir[32] = "/tmp/quintar-XXXXXX";
+    void SetUp() override { ASSERT_TRUE(mkdtemp(dir)); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string err()
+    {
+        ::Run r;
+        r.dir = dir;
+        return text(r, "stderr.txt");
+    }
+};
+
+TEST_F(Failure, DisplayModeThatCannotBeSetExitsWithStatus3)
+{
+    int st;
+    ASSERT_EQ(waitpid(start(dir, "none", "dummy"), &st, 0) > 0, true);
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 3) << st;
-    ::Run r;
-    r.dir = dir;
-    std::string err = text(r, "stderr.txt");
-    EXPECT_EQ(err.rfind("quintar: cannot set the 400x300 display mode: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    unlink((std::string(dir) + "/stderr.txt").c_str());
-    rmdir(dir);
+    std::string e = err();
+    EXPECT_EQ(e.rfind("quintar: cannot set the 400x300 display mode: ", 0), 0u) << e;
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1);
+}
+
+TEST_F(Failure, AudioThatCannotOpenLeavesTheShowRunning)
+{
+    pid_t p = start(dir, "offscreen", "none");
+    usleep(1500 * 1000);
+    int st;
+    EXPECT_EQ(waitpid(p, &st, WNOHANG), 0);  // still playing its pictures, silently
+    kill(p, SIGKILL);
+    waitpid(p, &st, 0);
 }
 
 }  // namespace
