@@ -49,9 +49,8 @@ Run capture(const std::string &show, const std::vector<std::string> &args)
 {
     Run r;
     r.dir = fresh_folder();
-    std::vector<std::string> a = {BUILD_DIR "/capture", show};
+    std::vector<std::string> a = {BUILD_DIR "/capture", show, "--out", r.dir, "--quiet"};
     a.insert(a.end(), args.begin(), args.end());
-    a.insert(a.end(), {"--out", r.dir, "--quiet"});
     std::vector<char *> argv;
     for (std::string &s : a)
         argv.push_back(&s[0]);

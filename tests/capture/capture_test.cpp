@@ -1,11 +1,393 @@
-// capture_test: the capture tool's rules, checked on its probe show and on hallek.
+// capture_test: the capture tool's rules, checked on its probe show and on hallek: the
+// clock, vertical blanks and repeated frames, sound buffers, the key script, time(),
+// determinism, the video, sheet and track outputs, and the errors.
 #include "e2e.h"
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/wait.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
-TEST(Capture, ProbeRuns)
+namespace fs = std::filesystem;
+
+static const std::string probe = "capture_probe";
+
+// The probe's stdout.txt lines that start with `word`.
+static std::vector<std::string> lines(const Run &r, const std::string &word)
 {
-    auto r = capture("capture_probe", {"--frames", "0-2"});
+    std::vector<std::string> out;
+    std::istringstream in(text(r, "stdout.txt"));
+    for (std::string l; std::getline(in, l);)
+        if (l.rfind(word, 0) == 0)
+            out.push_back(l);
+    return out;
+}
+
+// The probe fills picture n with the colour n + 1 (its bottom-left pixel marks OpenGL's).
+static uint32_t picture(const Run &r, int k)
+{
+    std::vector<uint32_t> f = frame(r, k);
+    return f.empty() ? ~0u : f[0];
+}
+
+static std::string slurp(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// A scratch folder of one test, removed with it.
+struct Scratch {
+    std::string dir;
+    Scratch()
+    {
+        char d[] = "/tmp/capture-test-XXXXXX";
+        dir = mkdtemp(d);
+    }
+    ~Scratch() { fs::remove_all(dir); }
+};
+
+// Runs the capture command with a raw argument string; its status and standard error.
+static int command(const Scratch &s, const std::string &args, std::string *log = nullptr)
+{
+    std::string err = s.dir + "/log.txt";
+    int st = std::system((std::string(BUILD_DIR "/capture ") + args + " 2>" + err).c_str());
+    if (log)
+        *log = slurp(err);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+struct BlankCase {
+    const char *what;
+    std::vector<std::string> args;
+    std::vector<uint32_t> pictures;  // frames 0.. in order
+    std::vector<std::string> presents;
+};
+
+// Presents wait for the next blank; each frame shows the last picture presented in it,
+// or repeats the one before.
+TEST(Capture, VerticalBlanks)
+{
+    const BlankCase cases[] = {
+        {"no delay: one present per frame", {"--frames", "0-9"},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {"present 0 at 0", "present 1 at 16", "present 2 at 33", "present 3 at 50", "present 4 at 66",
+          "present 5 at 83", "present 6 at 100", "present 7 at 116", "present 8 at 133", "present 9 at 150"}},
+        {"OpenGL, no delay", {"--frames", "0-9", "--", "gl"},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         {"present 0 at 0", "present 1 at 16", "present 2 at 33", "present 3 at 50", "present 4 at 66",
+          "present 5 at 83", "present 6 at 100", "present 7 at 116", "present 8 at 133", "present 9 at 150"}},
+        {"30 ms pacing: pictures held for two frames", {"--frames", "0-9", "--", "delay=30"},
+         {1, 1, 2, 2, 3, 3, 4, 4, 5, 5},
+         {"present 0 at 0", "present 1 at 46", "present 2 at 80", "present 3 at 113", "present 4 at 146"}},
+        {"1 ms after each present: still one per frame", {"--frames", "0-5", "--", "gl", "delay=1"},
+         {1, 2, 3, 4, 5, 6},
+         {"present 0 at 0", "present 1 at 17", "present 2 at 34", "present 3 at 51", "present 4 at 67",
+          "present 5 at 84"}},
+        {"50 fps", {"--frames", "0-3", "--fps", "50"},
+         {1, 2, 3, 4},
+         {"present 0 at 0", "present 1 at 20", "present 2 at 40", "present 3 at 60"}},
+    };
+    for (const BlankCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = capture(probe, c.args);
+        ASSERT_EQ(r.status, 0) << r.log;
+        ASSERT_EQ(r.frames, int(c.pictures.size()));
+        for (size_t k = 0; k < c.pictures.size(); k++)
+            EXPECT_EQ(picture(r, int(k)), c.pictures[k]) << "frame " << k;
+        std::vector<std::string> p = lines(r, "present");
+        p.resize(std::min(p.size(), c.presents.size()));
+        EXPECT_EQ(p, c.presents);
+    }
+}
+
+TEST(Capture, OpenGLReadTheRightWayUp)
+{
+    auto r = capture(probe, {"--frames", "4", "--", "gl"});
     ASSERT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.frames, 3);
-    EXPECT_EQ(frame(r, 0)[5], 1u);
+    int w = 0, h = 0;
+    std::vector<uint32_t> f = frame(r, 4, &w, &h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 48);
+    EXPECT_EQ(f[0], 5u);
+    EXPECT_EQ(f[size_t(h - 1) * w], 0xFFFFFFu);  // OpenGL's first row is the bottom one
+    EXPECT_EQ(f[size_t(h - 1) * w + 1], 5u);
+}
+
+struct LengthCase {
+    std::vector<std::string> args;
+    int frames;
+    std::string last_present;
+};
+
+// Exactly floor(seconds * fps) frames, the first one included; fractional rates keep
+// their blanks exact.
+TEST(Capture, Length)
+{
+    const LengthCase cases[] = {
+        {{"--seconds", "2.5", "--frames", "0,149"}, 150, "present 149 at 2483"},
+        {{"--frames", "0,7"}, 8, "present 7 at 116"},
+        {{"--seconds", "10", "--fps", "30000/1001", "--frames", "298"}, 299, "present 298 at 9943"},
+        {{"--seconds", "10", "--fps", "29.97", "--frames", "298"}, 299, "present 298 at 9943"},
+        {{"--seconds", "10", "--fps", "30", "--frames", "299"}, 300, "present 299 at 9966"},
+    };
+    for (const LengthCase &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        auto r = capture(probe, c.args);
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(r.frames, c.frames);
+        EXPECT_EQ(r.exit_status, -1);  // still running when the recording ended
+        EXPECT_EQ(lines(r, "present").back(), c.last_present);
+        EXPECT_FALSE(frame(r, c.frames - 1).empty());
+        EXPECT_TRUE(frame(r, c.frames).empty());
+    }
+}
+
+// Two buffers when playback starts, then buffer k + 1 when buffer k starts playing;
+// each is the callback's own bytes, and the track is exactly as long as the picture.
+TEST(Capture, SoundBuffers)
+{
+    auto r = capture(probe, {"--seconds", "1", "--frames", "0", "--", "audio=22050:1:1024"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    std::vector<std::string> cb = lines(r, "cb");
+    ASSERT_EQ(cb.size(), 23u);  // floor(1000 ms * 22050 / 1024 / 1000) + 2
+    EXPECT_EQ(cb[0], "cb 0 at 0");
+    EXPECT_EQ(cb[1], "cb 1 at 0");
+    for (int k = 2; k < 23; k++) {
+        // buffer k - 1 starts at (k - 1) * 1024 / 22050 s: the first blank at or after it
+        int blank = int(std::ceil((k - 1) * 1024 * 60 / 22050.0));
+        EXPECT_EQ(cb[size_t(k)], "cb " + std::to_string(k) + " at " + std::to_string(blank * 1000 / 60));
+    }
+    Wav s = sound(r);
+    EXPECT_EQ(s.rate, 22050);
+    EXPECT_EQ(s.channels, 1);
+    EXPECT_EQ(s.bits, 16);
+    ASSERT_EQ(s.samples.size(), 23u * 1024);
+    for (size_t i = 0; i < s.samples.size(); i++)
+        ASSERT_EQ(s.samples[i], int16_t(i)) << i;
+    Wav t = track(r);
+    EXPECT_EQ(t.rate, 22050);
+    ASSERT_EQ(t.samples.size(), 22050u);
+    EXPECT_TRUE(std::equal(t.samples.begin(), t.samples.end(), s.samples.begin()));
+
+    auto st = capture(probe, {"--seconds", "0.5", "--frames", "0", "--", "audio=44100:2:512"});
+    ASSERT_EQ(st.status, 0) << st.log;
+    Wav s2 = sound(st);
+    EXPECT_EQ(s2.channels, 2);
+    ASSERT_EQ(s2.samples.size(), 45u * 512 * 2);  // floor(500 * 44100 / 512000) + 2 buffers
+    EXPECT_EQ(s2.samples[2 * 700], 700);
+    EXPECT_EQ(s2.samples[2 * 700 + 1], 1700);
+    EXPECT_EQ(track(st).samples.size(), 22050u * 2);
+    EXPECT_TRUE(sound(st, 1).samples.empty());
+}
+
+// A close and a reopen at another rate: a second exact recording, and one track.
+TEST(Capture, SoundReopen)
+{
+    auto r = capture(probe, {"--seconds", "1", "--frames", "0", "--", "audio=22050:1:1024", "reopen=30:44100"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    Wav a = sound(r, 0), b = sound(r, 1);
+    ASSERT_EQ(a.samples.size(), 12u * 1024);  // requested by 500 ms, when frame 30 reopens
+    EXPECT_EQ(b.rate, 44100);
+    ASSERT_EQ(b.samples.size(), 45u * 512);   // from 500 ms to 1000 ms
+    EXPECT_EQ(b.samples[0], 12288);           // the callback's count goes on
+    Wav t = track(r);
+    EXPECT_EQ(t.rate, 44100);
+    ASSERT_EQ(t.samples.size(), 44100u);
+    for (int m = 0; m < 11025; m += 97)
+        EXPECT_EQ(t.samples[size_t(2 * m)], m);  // 22050 Hz doubled, on its own samples
+    for (int i = 0; i < 22050; i += 101)
+        EXPECT_EQ(t.samples[size_t(22050 + i)], int16_t(12288 + i));
+}
+
+// One event per poll, in script order at equal times: a key press is a down and an up,
+// a burst of motion queues ahead of a key due later, and a close request is SDL_QUIT.
+TEST(Capture, KeyScript)
+{
+    auto r = capture(probe, {"--frames", "0-24", "--keys",
+                             "space@f3,close@f5,motion*3@f5,escape@100ms,A@f20,#27@f21"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    std::vector<std::string> expect = {
+        "frame 3 at 50: key down 32", "frame 4 at 66: key up 32",    "frame 5 at 83: event 12",
+        "frame 6 at 100: event 4",    "frame 7 at 116: event 4",     "frame 8 at 133: event 4",
+        "frame 9 at 150: key down 27", "frame 10 at 166: key up 27", "frame 20 at 333: key down 97",
+        "frame 21 at 350: key up 97", "frame 22 at 366: key down 27", "frame 23 at 383: key up 27",
+    };
+    EXPECT_EQ(lines(r, "frame"), expect);
+
+    auto d = capture(probe, {"--frames", "0-4", "--keys", "enter@f2", "--", "drain"});
+    ASSERT_EQ(d.status, 0) << d.log;
+    EXPECT_EQ(lines(d, "frame"), (std::vector<std::string>{"frame 2 at 33: key down 13", "frame 2 at 33: key up 13"}));
+}
+
+// A key ends a show at the frame it is due: the recording ends at the exit.
+TEST(Capture, UntilExit)
+{
+    auto r = capture(probe, {"--seconds", "1", "--until-exit", "--keys", "x@f12", "--", "quitkey"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.frames, 12);
+    EXPECT_EQ(picture(r, 11), 12u);
+    EXPECT_TRUE(frame(r, 12).empty());
+
+    auto e = capture(probe, {"--seconds", "1", "--until-exit", "--", "exit=5:7"});
+    ASSERT_EQ(e.status, 0) << e.log;
+    EXPECT_EQ(e.exit_status, 7);
+    EXPECT_EQ(e.frames, 5);
+}
+
+// hallek sets mouse motion to SDL_IGNORE: a burst of it never delays the key behind it.
+TEST(Capture, IgnoredEventsAreDropped)
+{
+    auto r = capture("hallek", {"--seconds", "2", "--until-exit", "--frames", "0", "--keys", "motion*50@f10,space@f10"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.frames, 10);
+}
+
+TEST(Capture, TimeOfDay)
+{
+    auto r = capture(probe, {"--frames", "0"});
+    EXPECT_EQ(lines(r, "time"), std::vector<std::string>{"time 946684800"});
+    auto t = capture(probe, {"--frames", "0", "--time", "1234567"});
+    EXPECT_EQ(lines(t, "time"), std::vector<std::string>{"time 1234567"});
+}
+
+// Identical options, identical bytes: hallek's frames, the probe's sound.
+TEST(Capture, Deterministic)
+{
+    std::vector<std::string> args = {"--seconds", "3", "--frames", "0,50,100,150,179"};
+    auto a = capture("hallek", args), b = capture("hallek", args);
+    ASSERT_EQ(a.status, 0) << a.log;
+    ASSERT_EQ(b.status, 0) << b.log;
+    for (const char *f : {"frame-000000.png", "frame-000050.png", "frame-000100.png", "frame-000150.png",
+                          "frame-000179.png", "run.txt"})
+        EXPECT_EQ(slurp(a.dir + "/" + f), slurp(b.dir + "/" + f)) << f;
+    EXPECT_NE(slurp(a.dir + "/frame-000100.png"), slurp(a.dir + "/frame-000179.png"));
+    std::vector<std::string> s = {"--seconds", "0.5", "--frames", "0", "--", "audio=22050:1:1024", "reopen=10:44100"};
+    auto c = capture(probe, s), d = capture(probe, s);
+    EXPECT_EQ(slurp(c.dir + "/sound.wav"), slurp(d.dir + "/sound.wav"));
+    EXPECT_FALSE(slurp(c.dir + "/sound.wav").empty());
+}
+
+// The lossless video holds exactly the recorded pictures and sound; the default one is
+// reproducible byte for byte.
+TEST(Capture, Video)
+{
+    Scratch s;
+    std::string log;
+    ASSERT_EQ(command(s, probe + " --seconds 0.5 --lossless --quiet --out " + s.dir + "/v.mkv -- audio=22050:1:1024", &log), 0)
+        << log;
+    std::string raw = s.dir + "/v.rgb", pcm = s.dir + "/v.pcm";
+    ASSERT_EQ(std::system(("ffmpeg -v error -i " + s.dir + "/v.mkv -f rawvideo -pix_fmt rgb24 " + raw +
+                           " -f s16le -ac 1 " + pcm).c_str()), 0);
+    std::string v = slurp(raw);
+    ASSERT_EQ(v.size(), 30u * 64 * 48 * 3);
+    for (size_t k = 0; k < 30; k++)
+        EXPECT_EQ(uint8_t(v[k * 64 * 48 * 3 + 2]), k + 1) << "frame " << k;
+    auto r = capture(probe, {"--seconds", "0.5", "--frames", "0", "--", "audio=22050:1:1024"});
+    Wav t = track(r);
+    std::string a = slurp(pcm);
+    ASSERT_EQ(a.size(), t.samples.size() * 2);
+    EXPECT_EQ(std::memcmp(a.data(), t.samples.data(), a.size()), 0);
+
+    std::string mp4 = probe + " --seconds 0.5 --quiet --out ";
+    ASSERT_EQ(command(s, mp4 + s.dir + "/a.mp4 -- audio=22050:1:1024"), 0);
+    ASSERT_EQ(command(s, mp4 + s.dir + "/b.mp4 -- audio=22050:1:1024"), 0);
+    EXPECT_EQ(slurp(s.dir + "/a.mp4"), slurp(s.dir + "/b.mp4"));
+    EXPECT_GT(fs::file_size(s.dir + "/a.mp4"), 1000u);
+}
+
+// Evenly spaced thumbnails: the middles of equal stretches of the recording.
+TEST(Capture, ContactSheet)
+{
+    auto r = capture(probe, {"--seconds", "1", "--frames", "0", "--sheet", "4", "--thumb", "16"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    fs::rename(r.dir + "/sheet.png", r.dir + "/frame-999999.png");
+    int w = 0, h = 0;
+    std::vector<uint32_t> sh = frame(r, 999999, &w, &h);
+    EXPECT_EQ(w, 4 + 4 * 20);
+    EXPECT_EQ(h, 4 + 12 + 4);
+    const uint32_t middles[] = {8, 23, 38, 53};  // frames 7, 22, 37, 52 of 60
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(sh[size_t(10) * w + 4 + 20 * i + 8], middles[i]) << i;
+    EXPECT_EQ(sh[0], 0x202020u);
+}
+
+struct BadCase {
+    std::string args;
+    int status;
+    const char *says;
+};
+
+// Every wrong start is refused before the show runs, with a reason.
+TEST(Capture, BadUse)
+{
+    Scratch s;
+    const std::string out = " --out " + s.dir + "/o";
+    const BadCase cases[] = {
+        {"nosuchshow" + out, 2, "unknown show 'nosuchshow'"},
+        {probe + " --fps 0" + out, 2, "bad --fps '0'"},
+        {probe + " --fps sixty" + out, 2, "bad --fps"},
+        {probe + " --seconds 0" + out, 2, "bad --seconds"},
+        {probe + " --seconds -1" + out, 2, "bad --seconds"},
+        {probe + " --seconds 0.001" + out, 2, "holds no frame"},
+        {probe + " --frames 5-2" + out, 2, "bad --frames item '5-2'"},
+        {probe + " --frames 100 --seconds 1" + out, 2, "frame 100 is beyond the length"},
+        {probe + " --keys jump@f1" + out, 2, "unknown key 'jump'"},
+        {probe + " --keys space@soon" + out, 2, "bad time 'soon'"},
+        {probe + " --keys space" + out, 2, "bad --keys item 'space'"},
+        {probe + " --keys motion*0@f1" + out, 2, "bad motion burst"},
+        {probe + " --bogus" + out, 2, "unknown option '--bogus'"},
+        {probe + " --seconds" + out, 2, "bad --seconds '--out'"},
+        {probe + " --lossless" + out, 2, "--lossless is for a .mp4 or .mkv"},
+        {probe + " --out /proc/no/such/folder", 2, "cannot write into the folder"},
+        {probe + " --out " + s.dir + "/missing/v.mp4", 2, "cannot write"},
+        {"PATH=" + s.dir + " " BUILD_DIR "/capture " + probe + " --out " + s.dir + "/v.mp4", 2, "Debian package: ffmpeg"},
+    };
+    for (const BadCase &c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string log;
+        int st = c.args.rfind("PATH=", 0) == 0
+                     ? WEXITSTATUS(std::system((c.args + " 2>" + s.dir + "/log.txt").c_str()))
+                     : command(s, c.args, &log);
+        if (c.args.rfind("PATH=", 0) == 0)
+            log = slurp(s.dir + "/log.txt");
+        EXPECT_EQ(st, c.status);
+        EXPECT_NE(log.find(c.says), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(s.dir + "/v.mp4"));
+    }
+}
+
+struct FailCase {
+    std::vector<std::string> args;
+    const char *says;
+    int exit_status;
+};
+
+// A run that goes wrong fails, says why, shows the show's stderr.txt and leaves no
+// frames behind that could pass for a recording.
+TEST(Capture, FailedRuns)
+{
+    const FailCase cases[] = {
+        {{"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"}, "exited early, with status 7, at frame 5", 7},
+        {{"--seconds", "1", "--", "crash=3"}, "killed by signal 6", -1},
+        {{"--seconds", "0.5", "--until-exit"}, "did not end within the length (30 frames)", -1},
+        {{"--seconds", "1", "--timeout", "0.5", "--", "still"}, "never presented a picture", -1},
+    };
+    for (const FailCase &c : cases) {
+        SCOPED_TRACE(c.says);
+        auto r = capture(probe, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.log.find(c.says), std::string::npos) << r.log;
+        EXPECT_EQ(r.exit_status, c.exit_status);
+        EXPECT_NE(text(r, "run.txt").find("complete no"), std::string::npos);
+        EXPECT_TRUE(frame(r, 0).empty());
+    }
+    auto r = capture(probe, {"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"});
+    EXPECT_NE(r.log.find("probe-was-here"), std::string::npos) << r.log;
 }

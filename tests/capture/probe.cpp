@@ -1,7 +1,7 @@
 // capture_probe: a tiny show for the capture tool's tests. It presents numbered pictures
 // and writes on standard output what it saw of the clock, events, sound and time.
 //   capture_probe [gl] [delay=MS] [drain] [quitkey] [exit=FRAME:STATUS] [crash=FRAME]
-//                 [audio=FREQ:CHANNELS:SAMPLES] [reopen=FRAME:FREQ] [still] [size=WxH]
+//                 [audio=FREQ:CHANNELS:SAMPLES] [reopen=FRAME:FREQ] [still] [size=WxH] [say=TEXT]
 // Picture n (from 0) is filled with the colour n + 1; "still" never presents.
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -49,6 +49,7 @@ int SDL_main(int argc, char **argv)
         else if (!strcmp(argv[i], "drain")) drain = true;
         else if (!strcmp(argv[i], "quitkey")) quitkey = true;
         else if (!strcmp(argv[i], "still")) still = true;
+        else if (!strncmp(argv[i], "say=", 4)) fprintf(stderr, "%s\n", argv[i] + 4);
         else if (sscanf(argv[i], "delay=%d", &a) == 1) delay = a;
         else if (sscanf(argv[i], "exit=%d:%d", &a, &b) == 2) exit_at = a, status = b;
         else if (sscanf(argv[i], "crash=%d", &a) == 1) crash_at = a;
@@ -87,7 +88,7 @@ int SDL_main(int argc, char **argv)
             continue;
         printf("present %d at %u\n", n, SDL_GetTicks());
         if (gl) {
-            glClearColor(float((n + 1) & 255) / 255.0f, float((n + 1) >> 8 & 255) / 255.0f, 0.0f, 1.0f);
+            glClearColor(0.0f, float((n + 1) >> 8 & 255) / 255.0f, float((n + 1) & 255) / 255.0f, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT);
             glEnable(GL_SCISSOR_TEST);  // a marked corner shows which way up the read is
             glScissor(0, 0, 1, 1);

@@ -59,7 +59,7 @@ struct Options {
     i64 num = 60, den = 1;     // frames per second
     i64 sec_p = -1, sec_q = 1; // seconds, as a fraction; -1 when not given
     std::set<i64> frames;      // the PNG frames to write; empty for all
-    std::string keys;
+    std::string events;  // the key script, resolved for the preload library
     i64 time0 = 946684800;
     bool until_exit = false, window = false, lossless = false, quiet = false, want_sheet = false;
     int sheet = 12, thumb = 160;
@@ -234,6 +234,7 @@ static void parse_options(int argc, char **argv)
         exit(2);
     }
     o.show = argv[1];
+    std::string keys;
     for (int i = 2; i < argc; i++) {
         std::string a = argv[i];
         if (a == "--") {
@@ -259,7 +260,7 @@ static void parse_options(int argc, char **argv)
             if (!parse_fraction(s, &o.num, &o.den) || o.num > 1000 * o.den || o.num > 10000000)
                 bad("bad --fps '%s' (a rate above 0 and up to 1000, e.g. 60, 29.97 or 60000/1001)", s.c_str());
         } else if (a == "--keys") {
-            o.keys = value();
+            keys = value();
         } else if (a == "--time") {
             std::string s = value();
             if (!parse_int(s, &o.time0))
@@ -293,6 +294,7 @@ static void parse_options(int argc, char **argv)
             bad("unknown option '%s'\n%s", a.c_str(), usage);
         }
     }
+    o.events = resolve_keys(keys);  // after the loop: the ticks depend on --fps
     if (o.out.empty())
         o.out = fs::path(o.show).filename().string() + "-capture";
     o.kind = ends_with(o.out, ".mp4") || ends_with(o.out, ".mkv") ? VIDEO
@@ -382,7 +384,7 @@ static std::vector<std::string> show_environment(int fd, const std::string &prel
     env.push_back("CAPTURE_FPS=" + std::to_string(o.num) + "/" + std::to_string(o.den));
     env.push_back("CAPTURE_END=" + std::to_string(o.total * 1000 * o.den));
     env.push_back("CAPTURE_TIME=" + std::to_string(o.time0));
-    env.push_back("CAPTURE_EVENTS=" + resolve_keys(o.keys));
+    env.push_back("CAPTURE_EVENTS=" + o.events);
     if (o.until_exit)
         env.push_back("CAPTURE_UNTIL_EXIT=1");
     return env;
@@ -540,7 +542,7 @@ static bool start_encoder()
         v = {"-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-c:v", "libx264", "-preset", "medium", "-crf", "18",
              "-pix_fmt", "yuv420p", "-threads", "4"};
     else if (ends_with(o.out, ".mkv"))
-        v = {"-c:v", "ffv1", "-level", "3", "-pix_fmt", "bgr0", "-threads", "1"};
+        v = {"-c:v", "ffv1", "-level", "3", "-slices", "12", "-pix_fmt", "bgr0", "-threads", "8"};
     else
         v = {"-c:v", "libx264rgb", "-preset", "medium", "-qp", "0", "-pix_fmt", "bgr0", "-threads", "4"};
     a.insert(a.end(), v.begin(), v.end());
@@ -804,9 +806,6 @@ int main(int argc, char **argv)
         for (i64 i = 0; i < n; i++)  // the middles of n equal stretches
             r.thumb_at.push_back((2 * i + 1) * o.total / (2 * n));
     }
-    if (o.kind == FOLDER)
-        r.png.start(int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4)));
-
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
         bad("cannot make a pipe");
@@ -820,6 +819,8 @@ int main(int argc, char **argv)
     close(child_fd);
     if (r.pid < 0)
         bad("cannot start %s", o.program.c_str());
+    if (o.kind == FOLDER)
+        r.png.start(int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4)));
     Ending e = follow(p[0]);
     close(p[0]);
 

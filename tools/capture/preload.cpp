@@ -103,7 +103,7 @@ static i64 parse_i64(const char *s)
     return s ? strtoll(s, nullptr, 10) : 0;
 }
 
-__attribute__((constructor)) static void start()
+static void start()
 {
     const char *fd = getenv("CAPTURE_FD");
     if (!fd)
@@ -128,14 +128,18 @@ __attribute__((constructor)) static void start()
     }
 }
 
-// Runs after every exit handler of the show, so the clock is final here.
-__attribute__((destructor)) static void stop()
-{
-    if (!on)
-        return;
-    End e = {now, 1, 0};
-    send(MSG_END, &e, sizeof e);
-}
+// Made after the globals above, so they are ready when start() fills them; it is
+// destroyed after every exit handler the show registers, so the clock is final then.
+static struct Life {
+    Life() { start(); }
+    ~Life()
+    {
+        if (!on)
+            return;
+        End e = {now, 1, 0};
+        send(MSG_END, &e, sizeof e);
+    }
+} life;
 
 extern "C" Uint32 SDL_GetTicks(void)
 {
