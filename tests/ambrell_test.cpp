@@ -1,7 +1,13 @@
 // ambrell: the pixel operations against the numbers they are built on, and the show end to end.
 #include "ambrell.h"
+#include "e2e.h"
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -361,6 +367,172 @@ TEST(Zoom, SpinningInTheCentreStaysUnderTheCentre)
             EXPECT_LE(std::abs(sx - 128), 2) << z << " " << ph;
             EXPECT_LE(std::abs(sy - 128), 2) << z << " " << ph;
         }
+}
+
+// ---- The show end to end ------------------------------------------------------------
+//
+// At 100 frames per second every present is one recorded frame and frame f is drawn at
+// T = 10 f, so the pacing never waits and the whole first pass is known frame by frame.
+
+// First frame of each scene of the first pass, then of scene 0 again: the switch time
+// starts at 3000 and grows by 6000 per switch, scene 1 stays 785 blend frames, the zoom
+// scenes last 124 + 1 + 140 + 192 + 1 frames and leave by the force flag.
+const int start[14] = {0, 302, 1087, 1502, 2102, 2702, 3302, 3902, 4502, 5102, 5702, 6160, 6618, 7502};
+const int words[13] = {0x1, 0x6, 0x4, 0xC, 0xFC, 0xBC, 0x3C, 0x110, 0x830, 0x8F0, 0x600, 0x200, 0xF0};
+
+// The show's frames computed from its operations, in the order a frame composes them.
+struct Replay {
+    Pic s = pic(0), fb = pic(0xFFFFFFFF), grey = pic(0), colour = pic(0), cred = pic(0),
+        sgn = pic(0), scratch = pic(0);
+    int n = 0, a = 32, da = 1, lo = 8, hi = 64, gate = 0, speed = 0, burst = 0, force = 0;
+    double th = 0, z = 0.03125, ph = -31.0;
+    uint32_t sc = 0xFFFFFF;
+    uint8_t ro = 0, bc = 0;
+
+    Replay()
+    {
+        J(grey.data(), 0xB0B0B0);
+        J(colour.data(), 0xD080D0);
+        for (int r = 0; r < 256; r++)
+            for (int x = 40; x < 192; x++) {
+                grey[r * 256 + x] = (r <= 176 ? 176 - r : r - 176) * 0x01010101u;
+                colour[r * 256 + x] = r <= 128 ? 0xD080D0 - r * 0x100 : 0xD000D0 - (r - 128) * 0x010001;
+            }
+        A(cred.data(), credit, 0x000206);
+        A(sgn.data(), sign, 0x060600);
+        rs = 0;
+    }
+
+    void frame(int w)
+    {
+        static const double P0[6] = {48, 18, 2, 4, 0.8, 10}, P1[6] = {22, 8, 1, 8, 1.2, 18};
+        uint32_t *p = s.data();
+        if (w & 0x1) {
+            E(p);
+            return;
+        }
+        if (w & 0x4) {
+            fb.swap(s);
+            if (T > gate) {
+                a += da;
+                if (a <= lo || a >= hi) {
+                    da = -da;
+                    lo = (rand() & 7) + 15;
+                    hi = (rand() & 31) + 42;
+                }
+                gate = T + 35;
+            }
+            p = s.data();
+            L(p);
+            G(p, a, th);
+            fb = s;
+            F(p, sc, w & 0x8);
+            th += 1.0 / 64;
+        }
+        if (w & 0x10) {
+            if (w & 0x100) s = colour;
+            else if (w & 0x800) s = grey;
+            else J(p, 0xB0B0B0);
+            p = s.data();
+            K(p, (w & 0x180) == 0x80 ? P1 : P0, w & 0x40);
+            if (burst > 0) burst--;
+            else if ((rand() & 127) == 0) { speed = 31; burst = (rand() & 7) + 8; }
+            else speed = w & 0x100 ? 1 : 0;
+            H(p, ro);
+            ro = uint8_t(ro + speed);
+            bc++;
+            I(p, w & 0x20 ? 256 - ro : bc, w & 0x100 ? 1 : 0);
+        }
+        if (w & 0x200) {
+            B(p, (w & 0x400 ? cred : sgn).data(), z, ph, z >= 1);
+            F(p, sc, true);
+            zoom_update(z, ph, gate, force);
+        }
+        if (w & 0x2) {
+            E(scratch.data());
+            n++;
+            D(p, scratch.data(), std::fabs(std::sin(n / 100.0)));
+        }
+    }
+};
+
+// The whole first pass at 100 frames per second, recorded around every scene change and
+// at a few frames inside, against the replay; one recording serves every check.
+TEST(FirstPass, ScenesChangeAtTheirTimesFrameForFrame)
+{
+    // 0, 3.0, 10.9, 15, 21 ... 57 s by the clock, 61.6 and 66.2 s after the zooms, and the
+    // list starts over when the switch time 75 s has passed
+    const double secs[14] = {0, 3.0, 10.9, 15, 21, 27, 33, 39, 45, 51, 57, 61.6, 66.2, 75.0};
+    for (int k = 0; k < 14; k++)
+        EXPECT_NEAR(start[k] / 100.0, secs[k], 0.05) << k;
+
+    std::vector<int> at = {0, 1, 150, 303, 700, 5703, 5826, 5900, 6284, 7000, 7509};
+    for (int k = 1; k < 14; k++)
+        at.insert(at.end(), {start[k] - 1, start[k]});
+    std::string list;
+    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    auto r = capture("ambrell", {"--fps", "100", "--seconds", "75.1", "--frames", list});
+    ASSERT_EQ(r.status, 0) << r.log;
+    ASSERT_EQ(r.frames, 7510);
+
+    Replay show;
+    for (int f = 0, k = 0; f < 7510; f++) {
+        while (k < 13 && f >= start[k + 1]) k++;
+        T = 10 * f;
+        show.force = 0;
+        show.frame(words[k % 13]);
+        if (f == start[2] - 1) {
+            EXPECT_EQ(show.n, 785);  // scene 1 leaves at blend count 785
+        }
+        // the zooms end by the force flag, before the clock's 63 and 69 s
+        bool last_zoom_frame = f == start[11] - 1 || f == start[12] - 1;
+        ASSERT_EQ(show.force, last_zoom_frame ? 1 : 0) << f;
+        if (std::find(at.begin(), at.end(), f) == at.end())
+            continue;
+        Pic got = frame(r, f);
+        ASSERT_EQ(got.size(), 65536u) << f;
+        int bad = -1;
+        for (int i = 0; i < 65536 && bad < 0; i++)
+            if (got[i] != (show.s[i] & 0xFFFFFF)) bad = i;
+        EXPECT_EQ(bad, -1) << "frame " << f << " pixel (" << bad % 256 << ", " << bad / 256
+                           << ") " << std::hex << got[std::max(bad, 0)] << " not "
+                           << (show.s[std::max(bad, 0)] & 0xFFFFFF);
+    }
+}
+
+// On a 1000 Hz display a frame is presented every 10 ms: the noise of frame f is the one
+// of T = 10 (f / 10), once the first frames have run back to back.
+TEST(Ambrell, PacedToTenMillisecondsAFrame)
+{
+    auto r = capture("ambrell", {"--fps", "1000", "--frames", "39,40,49,50,159,160,999"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    for (int f : {39, 40, 49, 50, 159, 160, 999}) {
+        T = f / 10 * 10;
+        Pic w = pic(0);
+        E(w.data());
+        for (uint32_t &v : w) v &= 0xFFFFFF;
+        EXPECT_EQ(frame(r, f), w) << f;
+    }
+}
+
+TEST(Ambrell, DisplayModeFailureExitsWithOneLine)
+{
+    char dir[] = "/tmp/ambrell-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    std::string cmd = std::string("cd ") + dir + " && SDL_VIDEODRIVER=none-such " BUILD_DIR "/ambrell";
+    int st = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 3);
+    std::string err;
+    if (FILE *f = fopen((std::string(dir) + "/stderr.txt").c_str(), "r")) {
+        char b[512];
+        while (fgets(b, sizeof b, f)) err += b;
+        fclose(f);
+    }
+    EXPECT_EQ(err.rfind("ambrell: cannot set the 256x256 display mode: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    unlink((std::string(dir) + "/stderr.txt").c_str());
+    rmdir(dir);
 }
 
 }  // namespace
