@@ -1,5 +1,6 @@
 // pellam tests: the font and labels, the credits, the court, the road and the maze,
 // drawn into a 640x480 surface without a window.
+#include "e2e.h"
 #include "pellam.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -30,11 +31,11 @@ struct Screen : ::testing::Test {
     // Counts the pixels of colour v in the rectangle [x0, x1) x [y0, y1).
     static int count(Uint32 v, int x0, int y0, int x1, int y1)
     {
-        int k = 0;
+        int sum = 0;
         for (int y = y0; y < y1; y++)
             for (int x = x0; x < x1; x++)
-                k += at(x, y) == v;
-        return k;
+                sum += at(x, y) == v;
+        return sum;
     }
 };
 
@@ -200,8 +201,9 @@ TEST_F(Court, BatsSlideOneRowAFrameAndPassAt185)
         int bottom = std::min(right + 150, H);  // clipped at the bottom edge at first
         ASSERT_EQ(count(WHITE, 580, right, 630, bottom), 50 * (bottom - right)) << f;
         ASSERT_EQ(count(WHITE, 0, 0, 10, H) + count(WHITE, 630, 0, W, H), 0) << f;
-        if (f == 165)
+        if (f == 165) {
             EXPECT_EQ(left, right);  // they meet at row 185
+        }
     }
 }
 
@@ -295,8 +297,9 @@ TEST_F(Screen, CentreLineDashesAre16RowsAndMoveDownEvery10ms)
         int mid = (left + right) / 2;
         dash[y] = count(WHITE, 0, y, W, y + 1) > 0;
         ASSERT_EQ(count(WHITE, 0, y, W, y + 1), dash[y] ? 11 : 0) << y;
-        if (dash[y])
+        if (dash[y]) {
             ASSERT_EQ(count(WHITE, mid, y, mid + 11, y + 1), 11) << y;
+        }
         ASSERT_EQ(dash[y], ((c0 + y) & 16) != 0) << y;
     }
     road(26000, 26010);  // the bend stays, the dashes move one row down
@@ -377,6 +380,209 @@ TEST_F(Screen, MazeSlicesStayInsideTheWindowForAnyHeading)
                 ASSERT_LE(bottom, H - 31) << a << " heading " << heading << " column " << i;
             }
         }
+}
+
+// --- the whole show, run under the capture tool ---
+
+// Each case is one recording; the expected pictures are drawn with the stage functions
+// into the test's surface, at the virtual clock of the frame they are compared with.
+struct Show : Screen {
+    int fps = 60;
+    Uint32 ms(int frame) const { return Uint32(Sint64(frame) * 1000 / fps); }
+
+    static ::Run record(const std::vector<std::string> &args)
+    {
+        ::Run r = capture("pellam", args);
+        EXPECT_EQ(r.status, 0) << r.log;
+        return r;
+    }
+    // Whether frame f of r is exactly the picture in V (the top byte is not shown).
+    static ::testing::AssertionResult shows(const ::Run &r, int f)
+    {
+        int w = 0, hh = 0;
+        std::vector<uint32_t> got = frame(r, f, &w, &hh);
+        if (got.empty())
+            return ::testing::AssertionFailure() << "frame " << f << " was not written";
+        if (w != W || hh != H)
+            return ::testing::AssertionFailure() << "frame " << f << " is " << w << "x" << hh;
+        int bad = 0, first = -1;
+        for (int j = 0; j < W * H; j++)
+            if ((got[j] ^ V[j]) & 0xFFFFFF) {
+                bad++;
+                if (first < 0)
+                    first = j;
+            }
+        if (bad == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "frame " << f << ": " << bad << " pixels differ, first at (" << first % W << ", "
+               << first / W << "): " << std::hex << got[first] << " instead of " << (V[first] & 0xFFFFFF);
+    }
+
+    static void title(const char *word)
+    {
+        fill(0);
+        label(word, int(strlen(word)), 0);
+    }
+    // The court's picture after the given number of frames of it.
+    static void court_frame(int frames)
+    {
+        my = 99;
+        ix = 10;
+        iy = 10;
+        court_start();
+        for (int f = 0; f < frames; f++)
+            court();
+        label("pong", 4, 0);
+    }
+    void road_frame(int f)
+    {
+        road(ms(f), ms(f));
+        label("vroom", 5, 0);
+    }
+    // The maze's picture in frame last, the stage having begun in frame first.
+    void maze_frame(int first, int last)
+    {
+        h[0] = 45;
+        for (int f = first; f <= last; f++)
+            maze(ms(f));
+        label("doom", 4, 0);
+    }
+    void credits_frame(int first, int f)
+    {
+        scroll_start(ms(first));
+        scroll(ms(f));
+    }
+};
+
+TEST_F(Show, StagesFollowTheirDeadlinesWithoutKeys)
+{
+    // At 10 frames a second frame f is drawn at 100*f ms, so each title word has 20 frames,
+    // and the court, at this rate, is ended by its deadline before the bats meet.
+    fps = 10;
+    ::Run r = record({"--fps", "10", "--seconds", "135", "--until-exit", "--frames",
+                    "0,19,20,39,40,60,80,100,119,120,249,250,319,320,321,499,500,501,560,1306"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.frames, 1307);  // 130661 ms ends the credits before frame 1307 is drawn
+    const char *words[6] = {"quorbel", "of", "mantu", "sork", "in", "bino_t"};
+    for (int w = 0; w < 6; w++) {
+        title(words[w]);
+        EXPECT_TRUE(shows(r, 20 * w)) << words[w];
+        if (w == 0 || w == 1 || w == 5) {
+            EXPECT_TRUE(shows(r, 20 * w + 19)) << words[w];
+        }
+    }
+    court_frame(1);
+    EXPECT_TRUE(shows(r, 120));
+    court_frame(130);  // still running at 24900 ms
+    EXPECT_TRUE(shows(r, 249));
+    road_frame(250);
+    EXPECT_TRUE(shows(r, 250));
+    road_frame(319);
+    EXPECT_TRUE(shows(r, 319));
+    maze_frame(320, 320);  // the first frame keeps the heading of 45 degrees
+    EXPECT_TRUE(shows(r, 320));
+    maze_frame(320, 321);
+    EXPECT_TRUE(shows(r, 321));
+    maze_frame(320, 499);
+    EXPECT_TRUE(shows(r, 499));
+    for (int f : {500, 501, 560, 1306}) {
+        credits_frame(500, f);
+        EXPECT_TRUE(shows(r, f));
+    }
+}
+
+TEST_F(Show, KeysEndStagesEarlyAndTheNextOnesGainTheirTime)
+{
+    // "in" gets no key: it began 80 frames early and still runs to 10000 ms (frame 600).
+    ::Run r = record({"--seconds", "20", "--until-exit", "--keys",
+                    "space@f60,a@f150,b@f300,c@f400,d@f650,e@f700,f@f800,g@f900,h@f1000",
+                    "--frames", "59,60,149,150,299,300,399,400,599,600,649,650,699,700,799,800,801,899,900,950"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.frames, 1000);  // the key in frame 1000 ends the show before it is drawn
+    struct Seen { int frame; const char *word; };
+    const Seen titles[] = {{59, "quorbel"}, {60, "of"}, {149, "of"}, {150, "mantu"},
+                           {299, "mantu"}, {300, "sork"}, {399, "sork"}, {400, "in"},
+                           {599, "in"}, {600, "bino_t"}, {649, "bino_t"}};
+    for (const Seen &e : titles) {
+        title(e.word);
+        EXPECT_TRUE(shows(r, e.frame)) << e.word;
+    }
+    court_frame(1);
+    EXPECT_TRUE(shows(r, 650));
+    court_frame(50);
+    EXPECT_TRUE(shows(r, 699));
+    road_frame(700);
+    EXPECT_TRUE(shows(r, 700));
+    road_frame(799);
+    EXPECT_TRUE(shows(r, 799));
+    maze_frame(800, 800);
+    EXPECT_TRUE(shows(r, 800));
+    maze_frame(800, 801);
+    EXPECT_TRUE(shows(r, 801));
+    maze_frame(800, 899);
+    EXPECT_TRUE(shows(r, 899));
+    for (int f : {900, 950}) {  // the credits start from the clock of their first frame
+        credits_frame(900, f);
+        EXPECT_TRUE(shows(r, f));
+    }
+}
+
+TEST_F(Show, CourtEndsByItsBatsAndCloseAndMotionOnlyCostFrames)
+{
+    // Six keys skip the titles; the court then runs its 309 pictures, undisturbed by a
+    // close request. The burst of 50 motion events ahead of the key in frame 320 delays
+    // its effect by 50 frames.
+    ::Run r = record({"--seconds", "10", "--until-exit", "--keys",
+                    "1@f0,2@f1,3@f2,4@f3,5@f4,6@f5,close@f100,motion*50@f320,7@f320,8@f400,9@f410",
+                    "--frames", "4,5,100,101,313,314,369,370,400"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.frames, 410);
+    title("bino_t");
+    EXPECT_TRUE(shows(r, 4));
+    for (int f : {5, 100, 101, 313}) {
+        court_frame(f - 4);
+        EXPECT_TRUE(shows(r, f)) << f;
+    }
+    for (int f : {314, 369}) {
+        road_frame(f);
+        EXPECT_TRUE(shows(r, f)) << f;
+    }
+    maze_frame(370, 370);
+    EXPECT_TRUE(shows(r, 370));
+    credits_frame(400, 400);
+    EXPECT_TRUE(shows(r, 400));
+}
+
+TEST_F(Show, TenKeysSkipTheWholeShow)
+{
+    ::Run r = record({"--seconds", "5", "--until-exit", "--keys",
+                    "a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0", "--frames", "0-8"});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.frames, 9);  // each key ends a stage; its release is taken by the next one's frame
+    const char *words[5] = {"of", "mantu", "sork", "in", "bino_t"};
+    for (int w = 0; w < 5; w++) {
+        title(words[w]);
+        EXPECT_TRUE(shows(r, w)) << words[w];
+    }
+    court_frame(1);
+    EXPECT_TRUE(shows(r, 5));
+    road_frame(6);
+    EXPECT_TRUE(shows(r, 6));
+    maze_frame(7, 7);
+    EXPECT_TRUE(shows(r, 7));
+    credits_frame(8, 8);
+    EXPECT_TRUE(shows(r, 8));
+}
+
+TEST_F(Show, CloseRequestsAloneDoNotEndIt)
+{
+    ::Run r = record({"--seconds", "1", "--keys", "close@f10,close@f11,close@f12", "--frames", "13"});
+    EXPECT_EQ(r.exit_status, -1);  // still running when the recording ended
+    EXPECT_EQ(r.frames, 60);
+    title("quorbel");
+    EXPECT_TRUE(shows(r, 13));
+    EXPECT_EQ(text(r, "stderr.txt"), "");
 }
 
 }  // namespace
