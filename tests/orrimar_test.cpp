@@ -293,7 +293,8 @@ TEST(Score, PatternsAsWritten)
 
 TEST(Score, LettersGiveTheirPitches)
 {
-    // voice, letter, frequency in Hz at 22050 samples a second
+    // The pitches the song above is computed with are the ones the score is written in:
+    // voice, letter, frequency in Hz at 22050 samples a second.
     struct { int v; char c; double hz; } notes[] = {
         {0, 'x', 795.0}, {0, 'A', 842.2}, {0, 'C', 945.4}, {0, 'M', 1684.5}, {0, 'O', 1890.8},
         {1, 'l', 99.4}, {1, 'm', 105.3}, {1, 'v', 177.1}, {2, 'E', 265.3}, {3, 'M', 421.1},
@@ -521,6 +522,35 @@ TEST_F(Played, FramesShowTwoLitChainsOnBlack)
     EXPECT_GT(orange, 1000u);
     EXPECT_GT(blue, 1000u);
     EXPECT_GT(white, 20u);
+}
+
+struct EndCase {
+    const char *keys;  // the scripted input
+    int frames;        // frames drawn before the show ends
+};
+const EndCase ends[] = {
+    {"escape@f30", 30},
+    {"close@f30", 30},                   // the window's close request
+    {"a@f20,space@f20,escape@f20", 24},  // one event a frame: a, space and their releases first
+    {"motion*5@f10,return@f12,escape@f15", 17},  // each waits its turn behind those before it
+};
+
+TEST(End, EscapeOrCloseEndsItOneEventAFrame)
+{
+    for (const EndCase &c : ends) {
+        auto r = capture("orrimar", {"--seconds", "2", "--until-exit", "--keys", c.keys});
+        EXPECT_EQ(r.status, 0) << c.keys << ": " << r.log;
+        EXPECT_EQ(r.exit_status, 0) << c.keys;
+        EXPECT_EQ(r.frames, c.frames) << c.keys;
+    }
+}
+
+TEST(End, OtherKeysDoNot)
+{
+    auto r = capture("orrimar", {"--seconds", "1", "--keys", "a@f5,space@f10,return@f15,q@f20,#282@f25"});
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
+    EXPECT_EQ(r.frames, 60);
 }
 
 // The show run directly, not under the capture tool, in a fresh folder with the
