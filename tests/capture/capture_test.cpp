@@ -278,6 +278,8 @@ TEST(Capture, Deterministic)
 // reproducible byte for byte.
 TEST(Capture, Video)
 {
+    if (std::system("command -v ffmpeg >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package: ffmpeg)";
     Scratch s;
     std::string log;
     ASSERT_EQ(command(s, probe + " --seconds 0.5 --lossless --quiet --out " + s.dir + "/v.mkv -- audio=22050:1:1024", &log), 0)
