@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 // One 4096-sample buffer, asked for at a given step of the song: step 0 has the
-// chords alone, step 300 all five voices.
+// chords alone, step 256 all five voices, step 300 rests but for the echoes.
 static void Buffer(benchmark::State &st)
 {
     static Sint16 out[4096];
@@ -17,7 +17,7 @@ static void Buffer(benchmark::State &st)
         p -= 4096;  // stay on the same step
     }
 }
-BENCHMARK(Buffer)->Arg(0)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(Buffer)->Arg(0)->Arg(256)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // Both chains as a frame draws them, in a hidden 640x480 window, waiting for the
 // rasteriser to finish.
