@@ -384,14 +384,27 @@ TEST_F(Screen, MazeSlicesStayInsideTheWindowForAnyHeading)
 
 // --- the whole show, run under the capture tool ---
 
+// What one recorded frame should show: the stage ("pong", "vroom", "doom", "" for the
+// credits, or a title word) and the frame that stage began in.
+struct Seen {
+    int frame;
+    const char *stage;
+    int first;
+};
+
 // Each case is one recording; the expected pictures are drawn with the stage functions
 // into the test's surface, at the virtual clock of the frame they are compared with.
 struct Show : Screen {
     int fps = 60;
     Uint32 ms(int frame) const { return Uint32(Sint64(frame) * 1000 / fps); }
 
-    static ::Run record(const std::vector<std::string> &args)
+    // Records the show with the given options, writing the frames that seen checks.
+    static ::Run record(std::vector<std::string> args, const std::vector<Seen> &seen)
     {
+        std::string list;
+        for (const Seen &e : seen)
+            list += (list.empty() ? "" : ",") + std::to_string(e.frame);
+        args.insert(args.end(), {"--frames", list});
         ::Run r = capture("pellam", args);
         EXPECT_EQ(r.status, 0) << r.log;
         return r;
@@ -416,42 +429,41 @@ struct Show : Screen {
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "frame " << f << ": " << bad << " pixels differ, first at (" << first % W << ", "
-               << first / W << "): " << std::hex << got[first] << " instead of " << (V[first] & 0xFFFFFF);
+               << first / W << "): " << std::hex << (got[first] & 0xFFFFFF) << " instead of "
+               << (V[first] & 0xFFFFFF);
     }
-
-    static void title(const char *word)
+    // Draws what e should show, replaying its stage from the stage's first frame.
+    void draw(const Seen &e)
     {
-        fill(0);
-        label(word, int(strlen(word)), 0);
+        std::string stage = e.stage;
+        if (stage == "pong") {
+            my = 99;  // the ball's start and velocity are the show's initial values
+            ix = 10;
+            iy = 10;
+            court_start();
+            for (int f = e.first; f <= e.frame; f++)
+                court();
+        } else if (stage == "vroom") {
+            road(ms(e.frame), ms(e.frame));
+        } else if (stage == "doom") {
+            h[0] = 45;  // the first frame keeps the starting heading
+            for (int f = e.first; f <= e.frame; f++)
+                maze(ms(f));
+        } else if (stage.empty()) {
+            scroll_start(ms(e.first));
+            scroll(ms(e.frame));
+            return;  // the credits have no label
+        } else {
+            fill(0);
+        }
+        label(e.stage, int(stage.size()), 0);
     }
-    // The court's picture after the given number of frames of it.
-    static void court_frame(int frames)
+    void check(const ::Run &r, const std::vector<Seen> &seen)
     {
-        my = 99;
-        ix = 10;
-        iy = 10;
-        court_start();
-        for (int f = 0; f < frames; f++)
-            court();
-        label("pong", 4, 0);
-    }
-    void road_frame(int f)
-    {
-        road(ms(f), ms(f));
-        label("vroom", 5, 0);
-    }
-    // The maze's picture in frame last, the stage having begun in frame first.
-    void maze_frame(int first, int last)
-    {
-        h[0] = 45;
-        for (int f = first; f <= last; f++)
-            maze(ms(f));
-        label("doom", 4, 0);
-    }
-    void credits_frame(int first, int f)
-    {
-        scroll_start(ms(first));
-        scroll(ms(f));
+        for (const Seen &e : seen) {
+            draw(e);
+            EXPECT_TRUE(shows(r, e.frame)) << "\"" << e.stage << "\" from frame " << e.first;
+        }
     }
 };
 
@@ -460,128 +472,74 @@ TEST_F(Show, StagesFollowTheirDeadlinesWithoutKeys)
     // At 10 frames a second frame f is drawn at 100*f ms, so each title word has 20 frames,
     // and the court, at this rate, is ended by its deadline before the bats meet.
     fps = 10;
-    ::Run r = record({"--fps", "10", "--seconds", "135", "--until-exit", "--frames",
-                    "0,19,20,39,40,60,80,100,119,120,249,250,319,320,321,499,500,501,560,1306"});
+    const std::vector<Seen> seen = {
+        {0, "quorbel", 0}, {19, "quorbel", 0}, {20, "of", 20}, {39, "of", 20}, {40, "mantu", 40},
+        {60, "sork", 60}, {80, "in", 80}, {100, "bino_t", 100}, {119, "bino_t", 100},
+        {120, "pong", 120}, {249, "pong", 120}, {250, "vroom", 250}, {319, "vroom", 250},
+        {320, "doom", 320}, {321, "doom", 320}, {499, "doom", 320},
+        {500, "", 500}, {501, "", 500}, {560, "", 500}, {1306, "", 500}};
+    ::Run r = record({"--fps", "10", "--seconds", "135", "--until-exit"}, seen);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.frames, 1307);  // 130661 ms ends the credits before frame 1307 is drawn
-    const char *words[6] = {"quorbel", "of", "mantu", "sork", "in", "bino_t"};
-    for (int w = 0; w < 6; w++) {
-        title(words[w]);
-        EXPECT_TRUE(shows(r, 20 * w)) << words[w];
-        if (w == 0 || w == 1 || w == 5) {
-            EXPECT_TRUE(shows(r, 20 * w + 19)) << words[w];
-        }
-    }
-    court_frame(1);
-    EXPECT_TRUE(shows(r, 120));
-    court_frame(130);  // still running at 24900 ms
-    EXPECT_TRUE(shows(r, 249));
-    road_frame(250);
-    EXPECT_TRUE(shows(r, 250));
-    road_frame(319);
-    EXPECT_TRUE(shows(r, 319));
-    maze_frame(320, 320);  // the first frame keeps the heading of 45 degrees
-    EXPECT_TRUE(shows(r, 320));
-    maze_frame(320, 321);
-    EXPECT_TRUE(shows(r, 321));
-    maze_frame(320, 499);
-    EXPECT_TRUE(shows(r, 499));
-    for (int f : {500, 501, 560, 1306}) {
-        credits_frame(500, f);
-        EXPECT_TRUE(shows(r, f));
-    }
+    check(r, seen);
 }
 
 TEST_F(Show, KeysEndStagesEarlyAndTheNextOnesGainTheirTime)
 {
+    // A key in frame N ends the stage before N is drawn, so frame N is the next stage's.
     // "in" gets no key: it began 80 frames early and still runs to 10000 ms (frame 600).
+    const std::vector<Seen> seen = {
+        {59, "quorbel", 0}, {60, "of", 60}, {149, "of", 60}, {150, "mantu", 150},
+        {299, "mantu", 150}, {300, "sork", 300}, {399, "sork", 300}, {400, "in", 400},
+        {599, "in", 400}, {600, "bino_t", 600}, {649, "bino_t", 600},
+        {650, "pong", 650}, {699, "pong", 650}, {700, "vroom", 700}, {799, "vroom", 700},
+        {800, "doom", 800}, {801, "doom", 800}, {899, "doom", 800},
+        {900, "", 900}, {950, "", 900}};  // the credits start from the clock of their first frame
     ::Run r = record({"--seconds", "20", "--until-exit", "--keys",
-                    "space@f60,a@f150,b@f300,c@f400,d@f650,e@f700,f@f800,g@f900,h@f1000",
-                    "--frames", "59,60,149,150,299,300,399,400,599,600,649,650,699,700,799,800,801,899,900,950"});
+                      "space@f60,a@f150,b@f300,c@f400,d@f650,e@f700,f@f800,g@f900,h@f1000"},
+                     seen);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.frames, 1000);  // the key in frame 1000 ends the show before it is drawn
-    struct Seen { int frame; const char *word; };
-    const Seen titles[] = {{59, "quorbel"}, {60, "of"}, {149, "of"}, {150, "mantu"},
-                           {299, "mantu"}, {300, "sork"}, {399, "sork"}, {400, "in"},
-                           {599, "in"}, {600, "bino_t"}, {649, "bino_t"}};
-    for (const Seen &e : titles) {
-        title(e.word);
-        EXPECT_TRUE(shows(r, e.frame)) << e.word;
-    }
-    court_frame(1);
-    EXPECT_TRUE(shows(r, 650));
-    court_frame(50);
-    EXPECT_TRUE(shows(r, 699));
-    road_frame(700);
-    EXPECT_TRUE(shows(r, 700));
-    road_frame(799);
-    EXPECT_TRUE(shows(r, 799));
-    maze_frame(800, 800);
-    EXPECT_TRUE(shows(r, 800));
-    maze_frame(800, 801);
-    EXPECT_TRUE(shows(r, 801));
-    maze_frame(800, 899);
-    EXPECT_TRUE(shows(r, 899));
-    for (int f : {900, 950}) {  // the credits start from the clock of their first frame
-        credits_frame(900, f);
-        EXPECT_TRUE(shows(r, f));
-    }
+    check(r, seen);
 }
 
 TEST_F(Show, CourtEndsByItsBatsAndCloseAndMotionOnlyCostFrames)
 {
-    // Six keys skip the titles; the court then runs its 309 pictures, undisturbed by a
+    // Six keys skip the titles; the court then shows its 309 pictures, undisturbed by a
     // close request. The burst of 50 motion events ahead of the key in frame 320 delays
     // its effect by 50 frames.
+    const std::vector<Seen> seen = {
+        {4, "bino_t", 4}, {5, "pong", 5}, {100, "pong", 5}, {101, "pong", 5}, {313, "pong", 5},
+        {314, "vroom", 314}, {369, "vroom", 314}, {370, "doom", 370}, {400, "", 400}};
     ::Run r = record({"--seconds", "10", "--until-exit", "--keys",
-                    "1@f0,2@f1,3@f2,4@f3,5@f4,6@f5,close@f100,motion*50@f320,7@f320,8@f400,9@f410",
-                    "--frames", "4,5,100,101,313,314,369,370,400"});
+                      "1@f0,2@f1,3@f2,4@f3,5@f4,6@f5,close@f100,motion*50@f320,7@f320,8@f400,9@f410"},
+                     seen);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.frames, 410);
-    title("bino_t");
-    EXPECT_TRUE(shows(r, 4));
-    for (int f : {5, 100, 101, 313}) {
-        court_frame(f - 4);
-        EXPECT_TRUE(shows(r, f)) << f;
-    }
-    for (int f : {314, 369}) {
-        road_frame(f);
-        EXPECT_TRUE(shows(r, f)) << f;
-    }
-    maze_frame(370, 370);
-    EXPECT_TRUE(shows(r, 370));
-    credits_frame(400, 400);
-    EXPECT_TRUE(shows(r, 400));
+    check(r, seen);
 }
 
 TEST_F(Show, TenKeysSkipTheWholeShow)
 {
+    // Each key ends a stage; its release is taken by the next stage's first frame.
+    const std::vector<Seen> seen = {{0, "of", 0},   {1, "mantu", 1}, {2, "sork", 2},
+                                    {3, "in", 3},   {4, "bino_t", 4}, {5, "pong", 5},
+                                    {6, "vroom", 6}, {7, "doom", 7},  {8, "", 8}};
     ::Run r = record({"--seconds", "5", "--until-exit", "--keys",
-                    "a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0", "--frames", "0-8"});
+                      "a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0,a@f0"},
+                     seen);
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.frames, 9);  // each key ends a stage; its release is taken by the next one's frame
-    const char *words[5] = {"of", "mantu", "sork", "in", "bino_t"};
-    for (int w = 0; w < 5; w++) {
-        title(words[w]);
-        EXPECT_TRUE(shows(r, w)) << words[w];
-    }
-    court_frame(1);
-    EXPECT_TRUE(shows(r, 5));
-    road_frame(6);
-    EXPECT_TRUE(shows(r, 6));
-    maze_frame(7, 7);
-    EXPECT_TRUE(shows(r, 7));
-    credits_frame(8, 8);
-    EXPECT_TRUE(shows(r, 8));
+    EXPECT_EQ(r.frames, 9);
+    check(r, seen);
 }
 
 TEST_F(Show, CloseRequestsAloneDoNotEndIt)
 {
-    ::Run r = record({"--seconds", "1", "--keys", "close@f10,close@f11,close@f12", "--frames", "13"});
+    const std::vector<Seen> seen = {{13, "quorbel", 0}, {59, "quorbel", 0}};
+    ::Run r = record({"--seconds", "1", "--keys", "close@f10,close@f11,close@f12"}, seen);
     EXPECT_EQ(r.exit_status, -1);  // still running when the recording ended
     EXPECT_EQ(r.frames, 60);
-    title("quorbel");
-    EXPECT_TRUE(shows(r, 13));
+    check(r, seen);
     EXPECT_EQ(text(r, "stderr.txt"), "");
 }
 
