@@ -1,6 +1,7 @@
 // hallek: the table, the wave frame and the loading picture against what they must show.
 #include <gtest/gtest.h>
 #include <vector>
+#include "e2e.h"
 #include "hallek_direct.h"
 #include "wave.h"
 
@@ -104,6 +105,102 @@ TEST(HallekLoad, TitleSpellsItsWord)
         for (int x = 0; x < 87; x++)
             EXPECT_EQ(sc.at(156 + x, 134 + y), want[y][x] == 'X' ? 0xFFFFFFu : 0u) << x << "," << y;
     EXPECT_EQ(sc.at(150, 145), 0u);  // an empty bar
+}
+
+// What the screen must hold: the loading picture with a bar of the given length, or the
+// wave at time T.
+std::vector<uint32_t> loading(int bar)
+{
+    std::vector<uint32_t> px(400 * 300, 0);
+    v = px.data();
+    p = 400;
+    d = bar;
+    load();
+    return px;
+}
+
+std::vector<uint32_t> wave_at(float T)
+{
+    std::vector<uint32_t> px(400 * 300);
+    v = px.data();
+    p = 400;
+    init();
+    show(std::cos(T * std::sin(double(T))), std::sin(T * std::cos(double(T))),
+         (std::cos(double(T)) + 1) * 30 + 5);
+    return px;
+}
+
+// One 60 Hz recording of the first three seconds, shared by the phase cases.
+const CaptureRun &phases()
+{
+    static CaptureRun r = capture("hallek", {"--frames", "0,5,6,7,30,56,57,70,107,108,130,158,159,160,170"});
+    return r;
+}
+
+TEST(HallekShow, LoadingBarGrowsTwoPixelsAFrameAfter100ms)
+{
+    const CaptureRun &r = phases();
+    ASSERT_EQ(r.status, 0) << r.log;
+    // The bar starts growing on the first frame drawn at or after 100 ms (frame 6 at 60 Hz).
+    struct Case { int frame, bar; } cases[] = {{0, 0}, {5, 0}, {6, 0}, {7, 2}, {30, 48}, {56, 100}};
+    for (const Case &c : cases)
+        EXPECT_EQ(frame(r, c.frame), loading(c.bar)) << "frame " << c.frame;
+}
+
+TEST(HallekShow, FadesOutToBlackThenTheStillWaveComesUp)
+{
+    const CaptureRun &r = phases();
+    ASSERT_EQ(r.status, 0) << r.log;
+    std::vector<uint32_t> full = loading(100), black(400 * 300, 0), still = wave_at(0);
+    auto brightness = [](const std::vector<uint32_t> &px) {
+        long sum = 0;
+        for (uint32_t c : px)
+            sum += (c >> 16 & 255) + (c >> 8 & 255) + (c & 255);
+        return sum;
+    };
+    std::vector<uint32_t> f57 = frame(r, 57), f70 = frame(r, 70);
+    EXPECT_LT(brightness(f57), brightness(full));   // alpha 7 over the full bar
+    EXPECT_LT(brightness(f70), brightness(f57));    // the veils add up
+    EXPECT_GT(brightness(f70), 0);
+    EXPECT_EQ(frame(r, 107), black);                // the last veil is full black
+    std::vector<uint32_t> f108 = frame(r, 108), f130 = frame(r, 130);
+    EXPECT_GT(brightness(f108), 0);                 // alpha 248 over the still wave
+    EXPECT_LT(brightness(f108), brightness(f130));
+    EXPECT_LT(brightness(f130), brightness(still));
+    EXPECT_EQ(frame(r, 158), still);                // the last fade-in frame has no veil
+}
+
+TEST(HallekShow, WaveMovesOnFromTheStillFrame)
+{
+    const CaptureRun &r = phases();
+    ASSERT_EQ(r.status, 0) << r.log;
+    float T = 0;
+    for (int n = 159; n <= 170; n++) {
+        T += 0.01f;
+        if (n == 159 || n == 160 || n == 170) {
+            EXPECT_EQ(frame(r, n), wave_at(T)) << "frame " << n;
+        }
+    }
+}
+
+TEST(HallekShow, EndsOnAKeyAndOnNothingElse)
+{
+    // A key seen at the top of frame N's loop ends the show before frame N is drawn.
+    struct Case { const char *keys; int exit_status, frames; } cases[] = {
+        {"space@f20", 0, 20},                           // during the loading picture
+        {"close@f5,motion*40@f10,a@f200", 0, 200},      // neither the close request nor the
+        {"motion*40@f10,a@f10", 0, 10},                 // ignored motion costs a frame
+        {"motion*40@f10,close@f20", -1, 240},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"--seconds", "4", "--keys", c.keys};
+        if (c.exit_status == 0)
+            args.push_back("--until-exit");
+        auto r = capture("hallek", args);
+        EXPECT_EQ(r.status, 0) << c.keys << r.log;
+        EXPECT_EQ(r.exit_status, c.exit_status) << c.keys;
+        EXPECT_EQ(r.frames, c.frames) << c.keys;
+    }
 }
 
 }  // namespace
