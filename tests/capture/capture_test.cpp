@@ -183,6 +183,12 @@ TEST(Capture, SoundBuffers)
     EXPECT_EQ(s2.samples[2 * 700 + 1], 1700);
     EXPECT_EQ(track(st).samples.size(), 22050u * 2);
     EXPECT_TRUE(sound(st, 1).samples.empty());
+
+    auto silent = capture(probe, {"--frames", "0-9"});
+    Wav q = track(silent);
+    EXPECT_EQ(q.rate, 44100);
+    EXPECT_EQ(q.samples, std::vector<int16_t>(10 * 735, 0));  // 10 frames of silence
+    EXPECT_TRUE(sound(silent).samples.empty());
 }
 
 // A close and a reopen at another rate: a second exact recording, and one track.

@@ -848,14 +848,14 @@ int main(int argc, char **argv)
     i64 end_tick = frames * 1000 * o.den;
     int rate = 0, channels = 0;
     std::vector<int16_t> sound;
-    if (ok && !r.opens.empty())
+    if (ok)
         sound = track(r.opens, end_tick, o.num, &rate, &channels);
     if (ok && o.kind == FOLDER) {
         for (size_t k = 0; k < r.opens.size() && ok; k++) {
             r.written.push_back(o.out + "/sound-" + std::to_string(k) + ".wav");
             ok = write_wav(r.written.back(), r.opens[k]);
         }
-        if (ok && !r.opens.empty()) {
+        if (ok) {
             r.written.push_back(o.out + "/sound.wav");
             ok = write_wav(r.written.back(), rate, channels, sound);
         }
@@ -866,15 +866,13 @@ int main(int argc, char **argv)
         if (!ok)
             r.error = "cannot write into " + o.out;
     } else if (ok && o.kind == TRACK) {
-        if (r.opens.empty())
-            r.error = "the show opened no sound";
-        else if (!write_wav(r.partial, rate, channels, sound) || rename(r.partial.c_str(), o.out.c_str()) != 0)
+        if (!write_wav(r.partial, rate, channels, sound) || rename(r.partial.c_str(), o.out.c_str()) != 0)
             r.error = "cannot write " + o.out;
     } else if (ok && o.kind == SHEET) {
         if (!write_png(r.partial, sheet(r.thumbs, o.thumb, 4)) || rename(r.partial.c_str(), o.out.c_str()) != 0)
             r.error = "cannot write " + o.out;
     } else if (ok && o.kind == VIDEO) {
-        if (!finish_video(sound, rate, channels))
+        if (!finish_video(r.opens.empty() ? std::vector<int16_t>() : sound, rate, channels))
             r.error = "ffmpeg could not make " + o.out;
     }
 

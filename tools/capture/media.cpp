@@ -120,7 +120,7 @@ bool write_wav(const std::string &path, int rate, int channels, const std::vecto
 std::vector<int16_t> track(const std::vector<Open> &opens, int64_t end_tick, int64_t num,
                            int *rate, int *channels)
 {
-    int R = 0, C = 0;
+    int R = opens.empty() ? 44100 : 0, C = 1;  // a silent show gets a silent track
     for (const Open &o : opens) {
         R = std::max(R, o.freq);
         C = std::max(C, o.channels);

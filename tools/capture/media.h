@@ -27,7 +27,7 @@ bool write_wav(const std::string &path, const Open &o);
 bool write_wav(const std::string &path, int rate, int channels, const std::vector<int16_t> &s);
 
 // The sound as heard, from tick 0 to end_tick (ticks of 1/num ms), at the highest rate and
-// channel count of the opens: silence where nothing played.
+// channel count of the opens (44100 Hz mono without any): silence where nothing played.
 std::vector<int16_t> track(const std::vector<Open> &opens, int64_t end_tick, int64_t num,
                            int *rate, int *channels);
 
