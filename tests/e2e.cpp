@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +81,7 @@ Run capture(const std::string &show, const std::vector<std::string> &args)
     while (run >> key >> value) {
         if (key == "frames")
             r.frames = std::atoi(value.c_str());
-        else if (key == "exit" && value != "running")
+        else if (key == "exit" && isdigit(uint8_t(value[0])))  // not "running" nor "signal-N"
             r.exit_status = std::atoi(value.c_str());
         std::getline(run, value);
     }

@@ -375,6 +375,7 @@ struct FailCase {
     std::vector<std::string> args;
     const char *says;
     int exit_status;
+    const char *exit_line;  // in run.txt
 };
 
 // A run that goes wrong fails, says why, shows the show's stderr.txt and leaves no
@@ -382,10 +383,10 @@ struct FailCase {
 TEST(Capture, FailedRuns)
 {
     const FailCase cases[] = {
-        {{"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"}, "exited early, with status 7, at frame 5", 7},
-        {{"--seconds", "1", "--", "crash=3"}, "killed by signal 6", -1},
-        {{"--seconds", "0.5", "--until-exit"}, "did not end within the length (30 frames)", -1},
-        {{"--seconds", "1", "--timeout", "0.5", "--", "still"}, "never presented a picture", -1},
+        {{"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"}, "exited early, with status 7, at frame 5", 7, "exit 7"},
+        {{"--seconds", "1", "--", "crash=3"}, "killed by signal 6", -1, "exit signal-6"},
+        {{"--seconds", "0.5", "--until-exit"}, "did not end within the length (30 frames)", -1, "exit running"},
+        {{"--seconds", "1", "--timeout", "0.5", "--", "still"}, "never presented a picture", -1, "exit running"},
     };
     for (const FailCase &c : cases) {
         SCOPED_TRACE(c.says);
@@ -394,6 +395,7 @@ TEST(Capture, FailedRuns)
         EXPECT_NE(r.log.find(c.says), std::string::npos) << r.log;
         EXPECT_EQ(r.exit_status, c.exit_status);
         EXPECT_NE(text(r, "run.txt").find("complete no"), std::string::npos);
+        EXPECT_NE(text(r, "run.txt").find(c.exit_line), std::string::npos);
         EXPECT_TRUE(frame(r, 0).empty());
     }
     auto r = capture(probe, {"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"});

@@ -776,6 +776,8 @@ static void write_run_txt(bool complete, const Ending &e, i64 frames)
     f << "frames " << frames << "\n";
     if (e.by_exit)
         f << "exit " << e.status << "\n";
+    else if (e.signal)
+        f << "exit signal-" << e.signal << "\n";
     else
         f << "exit running\n";
     f << "fps " << o.num << "/" << o.den << "\n";
