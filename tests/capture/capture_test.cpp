@@ -144,6 +144,7 @@ TEST(Capture, Length)
         EXPECT_EQ(lines(r, "present").back(), c.last_present);
         EXPECT_FALSE(frame(r, c.frames - 1).empty());
         EXPECT_TRUE(frame(r, c.frames).empty());
+        EXPECT_TRUE(frame(r, 1).empty());  // only the listed frames are written
     }
 }
 
