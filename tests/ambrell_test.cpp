@@ -500,6 +500,20 @@ TEST(FirstPass, ScenesChangeAtTheirTimesFrameForFrame)
     }
 }
 
+// The show reads one event a frame: the close request and the mouse are dropped, the
+// first key press ends it in the frame it arrives.
+TEST(Ambrell, OnlyAKeyEndsIt)
+{
+    struct Case { const char *keys; int frames; };
+    const Case cases[] = {{"close@f20,a@f90", 90}, {"motion*5@f10,escape@f40", 40}};
+    for (const Case &c : cases) {
+        auto r = capture("ambrell", {"--seconds", "3", "--keys", c.keys, "--until-exit"});
+        ASSERT_EQ(r.status, 0) << c.keys << r.log;
+        EXPECT_EQ(r.exit_status, 0) << c.keys;
+        EXPECT_EQ(r.frames, c.frames) << c.keys;
+    }
+}
+
 // On a 1000 Hz display a frame is presented every 10 ms: the noise of frame f is the one
 // of T = 10 (f / 10), once the first frames have run back to back.
 TEST(Ambrell, PacedToTenMillisecondsAFrame)
