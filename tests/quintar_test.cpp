@@ -487,6 +487,24 @@ TEST_F(WholeRun, PlaysTheTuneFromTheStart)
     EXPECT_TRUE(std::equal(s.begin(), s.end(), w.samples.begin()));
 }
 
+struct Input { const char *keys; int frames; };
+const Input endings[] = {
+    {"space@f50", 50},                // any key
+    {"a@f7", 7},
+    {"motion*50@f30,space@f30", 80},  // one event a frame: the key waits behind the burst
+    {"close@f5,space@f20", 20},       // the close request is dropped
+};
+
+TEST(Keys, EndTheShowOneEventAFrame)
+{
+    for (const Input &c : endings) {
+        ::Run r = capture("quintar", {"--fps", FPS, "--seconds", "5", "--until-exit", "--keys", c.keys, "--frames", "0"});
+        EXPECT_EQ(r.status, 0) << c.keys << "\n" << r.log;
+        EXPECT_EQ(r.exit_status, 0) << c.keys;
+        EXPECT_EQ(r.frames, c.frames) << c.keys;
+    }
+}
+
 TEST(Keys, CloseRequestIsIgnored)
 {
     ::Run r = capture("quintar", {"--fps", FPS, "--seconds", "2", "--keys", "close@f10", "--frames", "65"});
