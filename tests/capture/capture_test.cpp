@@ -241,6 +241,14 @@ TEST(Capture, UntilExit)
     EXPECT_EQ(picture(r, 11), 12u);
     EXPECT_TRUE(frame(r, 12).empty());
 
+    // a key due at once: no frame recorded, the sound of the start kept, an empty track
+    auto z = capture(probe, {"--seconds", "1", "--until-exit", "--keys", "x@0ms", "--", "quitkey", "audio=22050:1:1024"});
+    ASSERT_EQ(z.status, 0) << z.log;
+    EXPECT_EQ(z.frames, 0);
+    EXPECT_EQ(sound(z).samples.size(), 2u * 1024);
+    EXPECT_EQ(track(z).rate, 22050);
+    EXPECT_TRUE(track(z).samples.empty());
+
     auto e = capture(probe, {"--seconds", "1", "--until-exit", "--", "exit=5:7"});
     ASSERT_EQ(e.status, 0) << e.log;
     EXPECT_EQ(e.exit_status, 7);

@@ -69,7 +69,7 @@ static bool write_pcm(const std::string &path, int rate, int channels, int bits,
     if (!f)
         return false;
     bool ok = fwrite(h.data(), 1, h.size(), f) == h.size() &&
-              fwrite(data.data(), 1, data.size(), f) == data.size();
+              (data.empty() || fwrite(data.data(), 1, data.size(), f) == data.size());
     return fclose(f) == 0 && ok;
 }
 
