@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-// A surface the show cannot run without could not be made: one line, exit status 3.
+// Without its screen or its texture the show cannot run at all: say why in one line and
+// end with status 3, so that whoever started it learns it did not play.
 static void fail(const char *what)
 {
     fprintf(stderr, "quintar: cannot %s: %s\n", what, SDL_GetError());
@@ -86,5 +87,5 @@ int SDL_main(int, char **)
             SDL_Delay(wait);  // a late frame is not made up for
     }
     SDL_Quit();
-    return 0;
+    return 0;  // the run ended normally, by a key or by itself
 }
