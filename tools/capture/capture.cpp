@@ -609,10 +609,10 @@ static Ending follow(int fd)
     for (;;) {
         while (in.size() - pos >= sizeof(Message)) {
             Message m;
-            memcpy(&m, &in[pos], sizeof m);
+            memcpy(&m, in.data() + pos, sizeof m);
             if (in.size() - pos - sizeof m < m.size)
                 break;
-            const uint8_t *d = &in[pos + sizeof m];
+            const uint8_t *d = in.data() + pos + sizeof m;
             if (m.type == MSG_PICTURE && m.size >= sizeof(Picture)) {
                 Picture p;
                 memcpy(&p, d, sizeof p);
