@@ -786,6 +786,62 @@ static void write_run_txt(bool complete, const Ending &e, i64 frames)
         f << "error " << r.error << "\n";
 }
 
+// Decides whether the run went as asked, and how many frames it recorded.
+static i64 judge(const Ending &e)
+{
+    i64 frames = o.total;
+    if (r.error.empty()) {
+        if (e.by_length && o.until_exit)
+            r.error = "the show did not end within the length (" + std::to_string(o.total) + " frames)";
+        else if (e.by_exit && !o.until_exit)
+            r.error = "the show exited early, with status " + std::to_string(e.status) + ", at frame " +
+                      std::to_string(e.tick / (1000 * o.den)) + " of " + std::to_string(o.total);
+        else if (!r.presented && !(o.until_exit && e.by_exit))
+            r.error = "the show never presented a picture";
+        if (e.by_exit)
+            frames = std::min(o.total, e.tick / (1000 * o.den));
+    }
+    if (r.error.empty() && r.presented)
+        record_until(frames);
+    if (!r.error.empty() || !r.presented)
+        frames = std::min(frames, r.next);
+    progress(true);
+    if (!r.png.finish() && r.error.empty())
+        r.error = "cannot write the PNG frames into " + o.out;
+    return frames;
+}
+
+// The sound, the sheet or the video, once every frame is in.
+static void write_outputs(i64 frames)
+{
+    int rate = 0, channels = 0;
+    std::vector<int16_t> sound = track(r.opens, frames * 1000 * o.den, o.num, &rate, &channels);
+    bool ok = true;
+    if (o.kind == FOLDER) {
+        for (size_t k = 0; k < r.opens.size() && ok; k++) {
+            r.written.push_back(o.out + "/sound-" + std::to_string(k) + ".wav");
+            ok = write_wav(r.written.back(), r.opens[k]);
+        }
+        if (ok) {
+            r.written.push_back(o.out + "/sound.wav");
+            ok = write_wav(r.written.back(), rate, channels, sound);
+        }
+        if (ok && o.want_sheet) {
+            r.written.push_back(o.out + "/sheet.png");
+            ok = write_png(r.written.back(), sheet(r.thumbs, o.thumb, 4));
+        }
+    } else if (o.kind == TRACK) {
+        ok = write_wav(r.partial, rate, channels, sound) && rename(r.partial.c_str(), o.out.c_str()) == 0;
+    } else if (o.kind == SHEET) {
+        ok = write_png(r.partial, sheet(r.thumbs, o.thumb, 4)) && rename(r.partial.c_str(), o.out.c_str()) == 0;
+    } else if (!finish_video(r.opens.empty() ? std::vector<int16_t>() : sound, rate, channels)) {
+        r.error = "ffmpeg could not make " + o.out;
+        return;
+    }
+    if (!ok)
+        r.error = "cannot write " + o.out;
+}
+
 int main(int argc, char **argv)
 {
     signal(SIGPIPE, SIG_IGN);
@@ -826,57 +882,9 @@ int main(int argc, char **argv)
     Ending e = follow(p[0]);
     close(p[0]);
 
-    i64 frames = o.total;
-    if (r.error.empty()) {
-        if (e.by_length && o.until_exit)
-            r.error = "the show did not end within the length (" + std::to_string(o.total) + " frames)";
-        else if (e.by_exit && !o.until_exit)
-            r.error = "the show exited early, with status " + std::to_string(e.status) + ", at frame " +
-                      std::to_string(e.tick / (1000 * o.den)) + " of " + std::to_string(o.total);
-        else if (!r.presented && !(o.until_exit && e.by_exit))
-            r.error = "the show never presented a picture";
-        if (e.by_exit)
-            frames = std::min(o.total, e.tick / (1000 * o.den));
-    }
-    if (r.error.empty() && r.presented)
-        record_until(frames);
-    if (!r.error.empty() || !r.presented)
-        frames = std::min(frames, r.next);
-    progress(true);
-    if (!r.png.finish() && r.error.empty())
-        r.error = "cannot write the PNG frames into " + o.out;
-    bool ok = r.error.empty();
-
-    i64 end_tick = frames * 1000 * o.den;
-    int rate = 0, channels = 0;
-    std::vector<int16_t> sound;
-    if (ok)
-        sound = track(r.opens, end_tick, o.num, &rate, &channels);
-    if (ok && o.kind == FOLDER) {
-        for (size_t k = 0; k < r.opens.size() && ok; k++) {
-            r.written.push_back(o.out + "/sound-" + std::to_string(k) + ".wav");
-            ok = write_wav(r.written.back(), r.opens[k]);
-        }
-        if (ok) {
-            r.written.push_back(o.out + "/sound.wav");
-            ok = write_wav(r.written.back(), rate, channels, sound);
-        }
-        if (ok && o.want_sheet) {
-            r.written.push_back(o.out + "/sheet.png");
-            ok = write_png(r.written.back(), sheet(r.thumbs, o.thumb, 4));
-        }
-        if (!ok)
-            r.error = "cannot write into " + o.out;
-    } else if (ok && o.kind == TRACK) {
-        if (!write_wav(r.partial, rate, channels, sound) || rename(r.partial.c_str(), o.out.c_str()) != 0)
-            r.error = "cannot write " + o.out;
-    } else if (ok && o.kind == SHEET) {
-        if (!write_png(r.partial, sheet(r.thumbs, o.thumb, 4)) || rename(r.partial.c_str(), o.out.c_str()) != 0)
-            r.error = "cannot write " + o.out;
-    } else if (ok && o.kind == VIDEO) {
-        if (!finish_video(r.opens.empty() ? std::vector<int16_t>() : sound, rate, channels))
-            r.error = "ffmpeg could not make " + o.out;
-    }
+    i64 frames = judge(e);
+    if (r.error.empty())
+        write_outputs(frames);
 
     std::string err = read_file(r.work + "/stderr.txt");
     if (o.kind == FOLDER) {
