@@ -491,6 +491,7 @@ struct Input { const char *keys; int frames; };
 const Input endings[] = {
     {"space@f50", 50},                // any key
     {"a@f7", 7},
+    {"space@0ms", 0},                 // during start-up: nothing is shown
     {"motion*50@f30,space@f30", 80},  // one event a frame: the key waits behind the burst
     {"close@f5,space@f20", 20},       // the close request is dropped
 };
