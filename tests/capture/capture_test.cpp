@@ -192,6 +192,39 @@ TEST(Capture, SoundBuffers)
     EXPECT_TRUE(sound(silent).samples.empty());
 }
 
+struct FormatCase {
+    const char *what;
+    std::vector<std::string> args;
+    int bits;
+    int16_t sample_300;  // as e2e reads it: 8-bit widened to 16
+    int16_t sample_1500; // in the second buffer (of 1024)
+};
+
+// The exact recording keeps the values of the format the show asked for, and every
+// buffer reaches the callback filled with silence, whatever the last one held.
+TEST(Capture, SoundFormats)
+{
+    const FormatCase cases[] = {
+        {"big endian", {"msb"}, 16, 300, 1500},
+        {"unsigned 8-bit", {"u8"}, 8, (300 % 256 - 128) * 256, (1500 % 256 - 128) * 256},
+        {"a callback that leaves the buffer", {"skip"}, 16, 300, 0},
+        {"unsigned 8-bit, left as it came", {"u8", "skip"}, 8, (300 % 256 - 128) * 256, 0},
+    };
+    for (const FormatCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--frames", "0-5", "--"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back("audio=22050:1:1024");
+        auto r = capture(probe, args);
+        ASSERT_EQ(r.status, 0) << r.log;
+        Wav s = sound(r);
+        EXPECT_EQ(s.bits, c.bits);
+        ASSERT_EQ(s.samples.size(), 4u * 1024);
+        EXPECT_EQ(s.samples[300], c.sample_300);
+        EXPECT_EQ(s.samples[1500], c.sample_1500);
+    }
+}
+
 // A close and a reopen at another rate: a second exact recording, and one track.
 TEST(Capture, SoundReopen)
 {

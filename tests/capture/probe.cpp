@@ -2,7 +2,10 @@
 // and writes on standard output what it saw of the clock, events, sound and time.
 //   capture_probe [gl] [delay=MS] [drain] [quitkey] [exit=FRAME:STATUS] [crash=FRAME]
 //                 [audio=FREQ:CHANNELS:SAMPLES] [reopen=FRAME:FREQ] [still] [size=WxH] [say=TEXT]
-// Picture n (from 0) is filled with the colour n + 1; "still" never presents.
+//                 [u8] [msb] [skip]
+// Picture n (from 0) is filled with the colour n + 1; "still" never presents. The sound is
+// signed 16-bit little endian, or unsigned 8-bit (u8), or big endian (msb); with "skip"
+// every second callback writes nothing.
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <cstdio>
@@ -13,22 +16,35 @@
 static int calls;       // audio callbacks so far
 static int written;     // samples written by the callback so far, over every open
 static int channels;    // of the open device
+static Uint16 format = AUDIO_S16LSB;
+static bool skip;       // odd callbacks leave the buffer as it came
 
 // Each sample is the running sample count, so order and gaps show in the recording.
 static void cb(void *, Uint8 *stream, int len)
 {
-    printf("cb %d at %u\n", calls++, SDL_GetTicks());
-    Sint16 *s = reinterpret_cast<Sint16 *>(stream);
-    for (int i = 0; i < len / 2; i += channels, written++)
-        for (int c = 0; c < channels; c++)
-            s[i + c] = Sint16(written + c * 1000);
+    int k = calls++;
+    printf("cb %d at %u\n", k, SDL_GetTicks());
+    if (skip && k % 2) {
+        written += len / (format == AUDIO_U8 ? 1 : 2) / channels;
+        return;
+    }
+    for (int i = 0; i < len / (format == AUDIO_U8 ? 1 : 2); i += channels, written++)
+        for (int c = 0; c < channels; c++) {
+            int v = written + c * 1000;
+            if (format == AUDIO_U8)
+                stream[i + c] = Uint8(v);
+            else if (format == AUDIO_S16MSB)
+                stream[2 * (i + c)] = Uint8(v >> 8), stream[2 * (i + c) + 1] = Uint8(v);
+            else
+                reinterpret_cast<Sint16 *>(stream)[i + c] = Sint16(v);
+        }
 }
 
 static void open_audio(int freq, int ch, int samples)
 {
     SDL_AudioSpec a = {};
     a.freq = freq;
-    a.format = AUDIO_S16LSB;
+    a.format = format;
     a.channels = Uint8(ch);
     a.samples = Uint16(samples);
     a.callback = cb;
@@ -49,6 +65,9 @@ int SDL_main(int argc, char **argv)
         else if (!strcmp(argv[i], "drain")) drain = true;
         else if (!strcmp(argv[i], "quitkey")) quitkey = true;
         else if (!strcmp(argv[i], "still")) still = true;
+        else if (!strcmp(argv[i], "u8")) format = AUDIO_U8;
+        else if (!strcmp(argv[i], "msb")) format = AUDIO_S16MSB;
+        else if (!strcmp(argv[i], "skip")) skip = true;
         else if (!strncmp(argv[i], "say=", 4)) fprintf(stderr, "%s\n", argv[i] + 4);
         else if (sscanf(argv[i], "delay=%d", &a) == 1) delay = a;
         else if (sscanf(argv[i], "exit=%d:%d", &a, &b) == 2) exit_at = a, status = b;
