@@ -853,10 +853,11 @@ int main(int argc, char **argv)
         bad("the preload library %s is missing", preload.c_str());
     prepare_output();
 
-    char work[] = "/tmp/capture-XXXXXX";
-    if (!mkdtemp(work))
-        bad("cannot make a temporary folder");
-    r.tmp = work;
+    const char *t = getenv("TMPDIR");
+    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/capture-XXXXXX";
+    if (!mkdtemp(&tmpl[0]))
+        bad("cannot make a temporary folder in %s", t && *t ? t : "/tmp");
+    r.tmp = tmpl;
     r.work = r.tmp + "/show";
     mkdir(r.work.c_str(), 0700);
     if (o.kind == SHEET || o.want_sheet) {
@@ -904,7 +905,7 @@ int main(int argc, char **argv)
         waitpid(r.encoder, nullptr, 0);
     }
     std::error_code ec;
-    fs::remove_all(work, ec);
+    fs::remove_all(r.tmp, ec);
     if (!r.error.empty()) {
         fprintf(stderr, "capture: %s: %s\n", o.show.c_str(), r.error.c_str());
         if (!err.empty())
