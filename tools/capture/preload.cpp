@@ -1,5 +1,5 @@
 // capture_preload: loaded into a show by the capture command, it gives the show a virtual
-// clock, a virtual 60 Hz display, a virtual sound card, a scripted keyboard and a fixed time
+// clock, a virtual display of fixed rate, a virtual sound card, a scripted keyboard and a fixed time
 // of day, and sends every picture and sound buffer to the command over a pipe.
 #include "protocol.h"
 #include <SDL.h>
@@ -110,8 +110,12 @@ static void start()
         return;
     on = true;
     out_fd = int(parse_i64(fd));
-    sscanf(getenv("CAPTURE_FPS"), "%lld/%lld", reinterpret_cast<long long *>(&num),
-           reinterpret_cast<long long *>(&den));
+    unsetenv("CAPTURE_FD");  // a program the show might start must not write into the pipe
+    long long n = 60, d = 1;
+    if (const char *fps = getenv("CAPTURE_FPS"))
+        sscanf(fps, "%lld/%lld", &n, &d);
+    num = n;
+    den = d;
     blank = 1000 * den;
     end_tick = parse_i64(getenv("CAPTURE_END"));
     until_exit = getenv("CAPTURE_UNTIL_EXIT") != nullptr;
