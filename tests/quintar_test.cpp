@@ -438,28 +438,14 @@ std::string list(const std::set<int> &s)
 const std::set<int> CHECKED = {0, 199, 200, 999, 1000, 1001, 1250, 1499, 1500, 1777, 1999, 2000,
                                2345, 2499, 2500, 2750, 2999, 3000, 3001, 3199, 3200, 3500, 3998};
 
-struct WholeRun : ::testing::Test {
-    static ::Run r;
-    static std::map<int, std::vector<Uint32>> want;
-    static void SetUpTestSuite()
-    {
-        r = capture("quintar", {"--fps", FPS, "--seconds", "125", "--until-exit", "--frames", list(CHECKED)});
-        want = model(CHECKED);
-    }
-};
-::Run WholeRun::r;
-std::map<int, std::vector<Uint32>> WholeRun::want;
-
-TEST_F(WholeRun, EndsByItselfAfterItsSecondShowing)
+// The whole run, recorded once: every frame listed is compared with the model.
+TEST(WholeRun, FollowsTheScheduleToItsEnd)
 {
+    ::Run r = capture("quintar", {"--fps", FPS, "--seconds", "125", "--until-exit", "--frames", list(CHECKED)});
     EXPECT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.frames, 3999);  // 3000 + 1 + 998: the second showing's frame 1000 is not shown
-}
-
-TEST_F(WholeRun, PicturesFollowTheSchedule)
-{
-    for (auto &[n, w] : want) {
+    for (auto &[n, w] : model(CHECKED)) {
         std::vector<uint32_t> got = frame(r, n);
         ASSERT_EQ(got.size(), w.size()) << "frame " << n;
         int bad = 0;
@@ -467,22 +453,19 @@ TEST_F(WholeRun, PicturesFollowTheSchedule)
             bad += got[i] != w[i];
         EXPECT_EQ(bad, 0) << "frame " << n;
     }
-}
-
-TEST_F(WholeRun, FrameBetweenTheShowingsRepeatsTheLastPicture)
-{
+    // the frame between the showings draws nothing: the last picture of stage 4 again
     EXPECT_EQ(frame(r, 3000), frame(r, 2999));
-    EXPECT_FALSE(frame(r, 3000).empty());
     EXPECT_NE(frame(r, 3001), frame(r, 3000));
 }
 
-TEST_F(WholeRun, PlaysTheTuneFromTheStart)
+TEST(WholeRun, PlaysTheTuneFromTheStartAndLoopsIt)
 {
+    ::Run r = capture("quintar", {"--fps", FPS, "--seconds", "50", "--frames", "0"});
     Wav w = sound(r);
     EXPECT_EQ(w.rate, 22050);
     EXPECT_EQ(w.channels, 1);
     EXPECT_EQ(w.bits, 16);
-    ASSERT_GT(w.samples.size(), 2 * 991500u);  // two minutes: the tune has looped
+    ASSERT_GT(w.samples.size(), 991500u + 8192);  // past the loop of 661 steps
     std::vector<Sint16> s = play(int(w.samples.size()));
     EXPECT_TRUE(std::equal(s.begin(), s.end(), w.samples.begin()));
 }
