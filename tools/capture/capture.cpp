@@ -229,6 +229,10 @@ static bool ends_with(const std::string &s, const char *e)
 
 static void parse_options(int argc, char **argv)
 {
+    if (argc == 2 && (!strcmp(argv[1], "--help") || !strcmp(argv[1], "-h"))) {
+        fputs(usage, stdout);
+        exit(0);
+    }
     if (argc < 2 || argv[1][0] == '-') {
         fputs(usage, stderr);
         exit(2);
