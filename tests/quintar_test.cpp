@@ -1,17 +1,17 @@
-// quintar tests: the tune's callback, the texture and the five stage pictures.
+// quintar tests: the tune's callback, the texture, the five stage pictures and whole runs.
 #include "quintar.h"
 #include "e2e.h"
 #include <gtest/gtest.h>
-#include <algorithm>
-#include <cstdlib>
-#include <map>
-#include <set>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
