@@ -2,8 +2,9 @@
 // and writes on standard output what it saw of the clock, events, sound and time.
 //   capture_probe [gl] [delay=MS] [drain] [quitkey] [exit=FRAME:STATUS] [crash=FRAME]
 //                 [audio=FREQ:CHANNELS:SAMPLES] [reopen=FRAME:FREQ] [still] [size=WxH] [say=TEXT]
-//                 [u8] [msb] [skip]
-// Picture n (from 0) is filled with the colour n + 1; "still" never presents. The sound is
+//                 [u8] [msb] [skip] [stall=FRAME]
+// Picture n (from 0) is filled with the colour n + 1; "still" never presents, "stall"
+// stops presenting at that frame. The sound is
 // signed 16-bit little endian, or unsigned 8-bit (u8), or big endian (msb); with "skip"
 // every second callback writes nothing.
 #include <SDL.h>
@@ -57,7 +58,7 @@ static void open_audio(int freq, int ch, int samples)
 int SDL_main(int argc, char **argv)
 {
     bool gl = false, drain = false, quitkey = false, still = false;
-    int delay = -1, exit_at = -1, status = 0, crash_at = -1, reopen_at = -1, reopen_freq = 0;
+    int delay = -1, exit_at = -1, status = 0, crash_at = -1, reopen_at = -1, reopen_freq = 0, stall_at = -1;
     int w = 64, h = 48;
     for (int i = 1; i < argc; i++) {
         int a, b, c;
@@ -72,6 +73,7 @@ int SDL_main(int argc, char **argv)
         else if (sscanf(argv[i], "delay=%d", &a) == 1) delay = a;
         else if (sscanf(argv[i], "exit=%d:%d", &a, &b) == 2) exit_at = a, status = b;
         else if (sscanf(argv[i], "crash=%d", &a) == 1) crash_at = a;
+        else if (sscanf(argv[i], "stall=%d", &a) == 1) stall_at = a;
         else if (sscanf(argv[i], "size=%dx%d", &a, &b) == 2) w = a, h = b;
         else if (sscanf(argv[i], "reopen=%d:%d", &a, &b) == 2) reopen_at = a, reopen_freq = b;
         else if (sscanf(argv[i], "audio=%d:%d:%d", &a, &b, &c) == 3) open_audio(a, b, c);
@@ -103,6 +105,8 @@ int SDL_main(int argc, char **argv)
             SDL_CloseAudio();
             open_audio(reopen_freq, channels, 512);
         }
+        if (n == stall_at)
+            still = true;
         if (still)
             continue;
         printf("present %d at %u\n", n, SDL_GetTicks());

@@ -503,6 +503,7 @@ struct Run {
     int vw = 0, vh = 0;        // the video's size
     Image cur;                 // the picture on the virtual screen
     bool presented = false;
+    i64 last_frame = 0;        // the frame of the last picture
     i64 next = 0;              // the next frame to record
     std::vector<i64> thumb_at; // frames for the contact sheet
     std::vector<Image> thumbs;
@@ -629,6 +630,7 @@ static Ending follow(int fd)
                     r.cur.px.resize(size_t(p.w) * p.h);
                     memcpy(r.cur.px.data(), d + sizeof p, r.cur.px.size() * 4);
                     r.presented = true;
+                    r.last_frame = p.frame;
                     r.last_picture = std::chrono::steady_clock::now();
                 }
             } else if (m.type == MSG_OPEN && m.size == sizeof(AudioOpen)) {
@@ -671,9 +673,11 @@ static Ending follow(int fd)
             waitpid(r.pid, nullptr, 0);
             r.pid = -1;
             char b[160];
-            snprintf(b, sizeof b, "%s for %g s of real time, at frame %lld: stopped",
-                     r.presented ? "presented no new picture" : "never presented a picture", o.timeout,
-                     (long long)r.next);
+            if (r.presented)
+                snprintf(b, sizeof b, "presented no new picture for %g s of real time after frame %lld: stopped",
+                         o.timeout, (long long)r.last_frame);
+            else
+                snprintf(b, sizeof b, "never presented a picture in %g s of real time: stopped", o.timeout);
             r.error = b;
             return e;
         }
