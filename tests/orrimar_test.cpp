@@ -524,6 +524,57 @@ TEST_F(Played, FramesShowTwoLitChainsOnBlack)
     EXPECT_GT(white, 20u);
 }
 
+// The smoothed clock of frame n on the capture's 60 Hz display: the n-th pass reads the
+// ticks after n presents, each waiting for the next blank, and n delays of 1 ms.
+static float smoothed(int n)
+{
+    float t = 0;
+    for (int k = 0; k <= n; k++)
+        t = float(0.75 * double(t) + 0.25 * double(k ? (50 * k + 3) / 3 : 0));
+    return t;
+}
+
+// The pixel (column, row from the top) where a point of the world is drawn, seen from
+// the circling camera at time t.
+static bool project(float t, const float v[3], int *col, int *row)
+{
+    float a = float(double(t) * 0.0001);
+    double e[3] = {3 * std::cos(double(a)), 0, 3 * std::sin(double(a))};
+    double f[3] = {-e[0] / 3, 0, -e[2] / 3};  // looking at the origin
+    double s[3] = {-f[2], 0, f[0]};            // f x (0, 1, 0)
+    double d[3] = {v[0] - e[0], v[1] - e[1], v[2] - e[2]};
+    double xe = s[0] * d[0] + s[2] * d[2], ye = d[1], ze = f[0] * d[0] + f[2] * d[2];
+    double c = 1 / std::tan(22.5 * M_PI / 180);
+    double x = (c / (640.0 / 480) * xe / ze + 1) * 320, y = (c * ye / ze + 1) * 240;
+    *col = int(std::floor(x));
+    *row = 479 - int(std::floor(y));
+    return *col >= 0 && *col < 640 && *row >= 0 && *row < 480;
+}
+
+TEST_F(Played, FineSpheresSitWhereTheCameraSeesThem)
+{
+    // Frame 0 is drawn with the clock still at 0, frame 119 with the clock two seconds
+    // on, by then the chain's shape has changed. Every fine sphere is drawn over the
+    // pixel its centre projects to.
+    ASSERT_EQ(run.status, 0) << run.log;
+    for (int n : {0, 119}) {
+        std::vector<uint32_t> px = frame(run, n);
+        ASSERT_EQ(px.size(), 640u * 480u);
+        float t = smoothed(n);
+        int seen = 0;
+        for (int i = 0; i < 100; i++) {
+            float v[3];
+            int col, row;
+            place(t, i, 1, v);
+            if (!project(t, v, &col, &row))
+                continue;
+            seen++;
+            EXPECT_NE(px[row * 640 + col], 0u) << "frame " << n << " sphere " << i << " at " << col << "," << row;
+        }
+        EXPECT_GT(seen, 60) << "frame " << n;
+    }
+}
+
 struct EndCase {
     const char *keys;  // the scripted input
     int frames;        // frames drawn before the show ends
