@@ -18,6 +18,14 @@ using Pic = std::vector<uint32_t>;
 Pic pic(uint32_t v) { return Pic(65536, v); }
 uint32_t at(const Pic &p, int x, int y) { return p[y * 256 + x]; }
 
+// FNV-1a over the pixel words: pins a whole picture worked out separately from the rules.
+uint32_t digest(const Pic &p)
+{
+    uint32_t h = 2166136261u;
+    for (uint32_t v : p) h = (h ^ v) * 16777619u;
+    return h;
+}
+
 // ---- Noise, square, stripes, blend ----------------------------------------------------
 
 TEST(Brighten, SignedThreshold)
@@ -88,6 +96,21 @@ TEST(Square, AtAngleZeroIsTheClosedOutlineFrom96To160)
     EXPECT_EQ(at(p, 160, 160), 0u);  // a corner stamp is drawn last in every step
 }
 
+// Turned, the y terms shear with sin th and every truncation goes toward zero, also where
+// cos th is negative.
+TEST(Square, TurnedOutlinesStampWhereTheFormulasPutThem)
+{
+    struct Case { int a; double th; uint32_t digest; };
+    const Case cases[] = {
+        {20, 0.7, 0xaa6689dc}, {40, 2.0, 0xfca9c982}, {73, 4.0, 0x7988d419}, {15, 5.5, 0x6139e6dc},
+    };
+    for (const Case &c : cases) {
+        Pic p = pic(0xFFFFFF);
+        G(p.data(), c.a, c.th);
+        EXPECT_EQ(digest(p), c.digest) << c.a << " " << c.th;
+    }
+}
+
 TEST(Noise, StarsAndDotsOverDarkGrey)
 {
     T = 1000;
@@ -102,6 +125,18 @@ TEST(Noise, StarsAndDotsOverDarkGrey)
     }
     EXPECT_NEAR(stars, 65536 / 64, 200);  // one pixel in 64 a star
     EXPECT_GT(dots, 65536 * 3 / 64 / 2);  // about three in 64 dots, less what arms cover
+}
+
+// Row y is seeded with y << ((T >> 4) & 15), so at T = 0 the rows are seeded 0, 1, 2 ...
+TEST(Noise, RowsSeededFromTheirNumberAndTheClock)
+{
+    struct Case { int t; uint32_t digest; };
+    for (const Case &c : {Case{0, 0x69dcab36}, Case{1234, 0x3016e412}}) {
+        T = c.t;
+        Pic p = pic(0);
+        E(p.data());
+        EXPECT_EQ(digest(p), c.digest) << c.t;
+    }
 }
 
 TEST(Noise, SixteenPatternsRepeatingEvery256ms)
@@ -209,6 +244,29 @@ TEST(RowWave, EachRowIsRotatedRightByItsShift)
             last = s;
         }
         EXPECT_EQ(rs, last);  // the last row's shift seeds the next call
+    }
+}
+
+// The first rows' shifts and the last one, from a row shift of 0: the amplitude ramps up
+// row by row, and a small negative shift wraps to 255.
+TEST(RowWave, ShiftsFollowTheSeededSine)
+{
+    const double P0[6] = {48, 18, 2, 4, 0.8, 10}, P1[6] = {22, 8, 1, 8, 1.2, 18};
+    struct Case { const double *P; bool moving; int t; int first[8], last; };
+    const Case cases[] = {
+        {P0, false, 1234, {2, 6, 10, 14, 16, 20, 23, 27}, 19},
+        {P1, false, 98765, {0, 0, 1, 2, 5, 5, 6, 8}, 17},
+        {P1, true, 40000, {0, 255, 251, 252, 251, 254, 255, 254}, 251},
+        {P0, true, 7, {2, 1, 0, 2, 1, 0, 2, 1}, 9},
+    };
+    for (const Case &c : cases) {
+        T = c.t;
+        rs = 0;
+        Pic p = indexed();
+        K(p.data(), c.P, c.moving);
+        for (int y = 0; y < 8; y++)
+            EXPECT_EQ((256 - int(at(p, 0, y) & 255)) & 255, c.first[y]) << c.t << " row " << y;
+        EXPECT_EQ(rs, c.last) << c.t;
     }
 }
 
@@ -506,7 +564,8 @@ TEST(FirstPass, ScenesChangeAtTheirTimesFrameForFrame)
 TEST(Ambrell, OnlyAKeyEndsIt)
 {
     struct Case { const char *keys; int frames; };
-    const Case cases[] = {{"close@f20,a@f90", 90}, {"motion*5@f10,escape@f40", 40}};
+    // the key behind fifty motions is read fifty frames later
+    const Case cases[] = {{"close@f20,a@f90", 90}, {"motion*50@f10,escape@f20", 60}};
     for (const Case &c : cases) {
         auto r = capture("ambrell", {"--seconds", "3", "--keys", c.keys, "--until-exit"});
         ASSERT_EQ(r.status, 0) << c.keys << r.log;
