@@ -28,14 +28,14 @@ const uint32_t credit[24] = {
     row("................................"), row("................................"),
 };
 
-// The letters of the sign are 8x12 cells each, drawn as the one-cell outline of their
-// strokes: two cells hollow in T and E, one in the upper arms of V, which meet at row 4.
+// The letters of the sign are 8x12 cells each, drawn as the one-cell outline (corners
+// included) of capitals whose strokes are two cells thick; the arms of the V step inwards.
 const uint32_t sign[24] = {
-    row("..XXXXXXXX..XXXXXXXX..XXX..XXX.."), row("..X......X..X......X..X.X..X.X.."),
-    row("..X......X..X......X..X.X..X.X.."), row("..XXX..XXX..X..XXXXX..X.X..X.X.."),
-    row("....X..X....X..X......X..XX..X.."), row("....X..X....X..XXXX...X......X.."),
-    row("....X..X....X.....X....X....X..."), row("....X..X....X..XXXX....X....X..."),
-    row("....X..X....X..X........X..X...."), row("....X..X....X..XXXXX....X..X...."),
+    row("..XXXXXXXX..XXXXXXXX..XXXXXXXX.."), row("..X......X..X......X..X..XX..X.."),
+    row("..X......X..X......X..X..XX..X.."), row("..XXX..XXX..X..XXXXX..X..XX..X.."),
+    row("....X..X....X..XXXX...XX....XX.."), row("....X..X....X.....X....X....X..."),
+    row("....X..X....X.....X....X....X..."), row("....X..X....X..XXXX....XX..XX..."),
+    row("....X..X....X..XXXXX....X..X...."), row("....X..X....X......X....X..X...."),
     row("....X..X....X......X....X..X...."), row("....XXXX....XXXXXXXX....XXXX...."),
     row("................................"), row("................................"),
     row("................................"), row("................................"),

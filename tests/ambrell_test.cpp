@@ -362,6 +362,46 @@ TEST(Picture, CellsMapToBlocksAndTheRestIsBlack)
             EXPECT_NE(sign[r] >> f & 0xFF, 0u);
 }
 
+// Each letter of the sign is the one-cell ring, corners included, around a hollow whose
+// strokes are two cells thick everywhere.
+TEST(Picture, SignLettersAreOutlinesOfTwoCellStrokes)
+{
+    for (int f : {2, 12, 22}) {
+        // the letter's 8x12 field with a clear border, 10x14
+        auto set = [&](int x, int y) {
+            return x >= 1 && x <= 8 && y >= 1 && y <= 12 && (sign[y - 1] >> (f + x - 1) & 1);
+        };
+        bool out[14][10] = {}, hollow[14][10] = {};
+        std::vector<std::pair<int, int>> todo = {{0, 0}};
+        out[0][0] = true;
+        while (!todo.empty()) {  // what the outside reaches without crossing the ring
+            auto [x, y] = todo.back();
+            todo.pop_back();
+            for (auto [nx, ny] : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}})
+                if (nx >= 0 && nx < 10 && ny >= 0 && ny < 14 && !out[ny][nx] && !set(nx, ny)) {
+                    out[ny][nx] = true;
+                    todo.push_back({nx, ny});
+                }
+        }
+        for (int y = 0; y < 14; y++)
+            for (int x = 0; x < 10; x++) hollow[y][x] = !out[y][x] && !set(x, y);
+        for (int y = 1; y < 13; y++)
+            for (int x = 1; x < 9; x++) {
+                bool ring = false, thick = false;
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++) ring |= hollow[y + dy][x + dx];
+                for (int dy : {-1, 0})
+                    for (int dx : {-1, 0})
+                        thick |= hollow[y + dy][x + dx] && hollow[y + dy][x + dx + 1] &&
+                                 hollow[y + dy + 1][x + dx] && hollow[y + dy + 1][x + dx + 1];
+                if (hollow[y][x])
+                    EXPECT_TRUE(thick) << "a one-cell stroke at " << f + x - 1 << "," << y - 1;
+                else
+                    EXPECT_EQ(set(x, y), ring) << "the ring at " << f + x - 1 << "," << y - 1;
+            }
+    }
+}
+
 TEST(ZoomSchedule, SpinsInToOneExactlyThenHoldsThenShrinks)
 {
     double z = 0.03125, ph = -31.0;
