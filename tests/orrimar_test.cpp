@@ -515,7 +515,7 @@ TEST_F(Played, FramesShowTwoLitChainsOnBlack)
         int r = c >> 16 & 255, g = c >> 8 & 255, b = c & 255;
         black += c == 0;
         orange += r > g + 40 && r > b + 40;   // the fine chain under its orange light
-        blue += b > r + 40;                  // the coarse chain under its pale blue light
+        blue += b > r + 40;                  // the teal light below the fine chain, the coarse chain's pale blue
         white += r > 240 && g > 240 && b > 240;  // highlights, and spheres summed over each other
     }
     EXPECT_GT(black, last.size() / 2) << "a black background";
@@ -535,8 +535,8 @@ static float smoothed(int n)
 }
 
 // The pixel (column, row from the top) where a point of the world is drawn, seen from
-// the circling camera at time t.
-static bool project(float t, const float v[3], int *col, int *row)
+// the circling camera at time t, and the point's distance in front of the camera.
+static double project(float t, const float v[3], int *col, int *row)
 {
     float a = float(double(t) * 0.0001);
     double e[3] = {3 * std::cos(double(a)), 0, 3 * std::sin(double(a))};
@@ -548,30 +548,44 @@ static bool project(float t, const float v[3], int *col, int *row)
     double x = (c / (640.0 / 480) * xe / ze + 1) * 320, y = (c * ye / ze + 1) * 240;
     *col = int(std::floor(x));
     *row = 479 - int(std::floor(y));
-    return *col >= 0 && *col < 640 && *row >= 0 && *row < 480;
+    return ze;
 }
 
-TEST_F(Played, FineSpheresSitWhereTheCameraSeesThem)
+TEST_F(Played, SpheresSitWhereTheCameraSeesThem)
 {
-    // Frame 0 is drawn with the clock still at 0, frame 119 with the clock two seconds
-    // on, by then the chain's shape has changed. Every fine sphere is drawn over the
-    // pixel its centre projects to.
+    // Frame 0 is drawn with the clock still at 0, frame 119 two seconds on, when the
+    // chains have changed their shape. Each fine sphere covers the pixel its centre
+    // projects to; each coarse sphere in front of the camera, most of them far off and
+    // a few pixels wide, lights a pixel within two of its centre's.
     ASSERT_EQ(run.status, 0) << run.log;
+    struct {
+        int n;      // spheres
+        float s;    // scale
+        int r;      // how far from the centre's pixel to look
+        int least;  // spheres of the chain in view
+    } chains[] = {{100, 1, 0, 80}, {1000, 15, 2, 30}};
     for (int n : {0, 119}) {
         std::vector<uint32_t> px = frame(run, n);
         ASSERT_EQ(px.size(), 640u * 480u);
         float t = smoothed(n);
-        int seen = 0;
-        for (int i = 0; i < 100; i++) {
-            float v[3];
-            int col, row;
-            place(t, i, 1, v);
-            if (!project(t, v, &col, &row))
-                continue;
-            seen++;
-            EXPECT_NE(px[row * 640 + col], 0u) << "frame " << n << " sphere " << i << " at " << col << "," << row;
+        for (auto &c : chains) {
+            int seen = 0, lit = 0;
+            for (int i = 0; i < c.n; i++) {
+                float v[3];
+                int col, row;
+                place(t, i, c.s, v);
+                if (project(t, v, &col, &row) < 0.7 || col < c.r || col >= 640 - c.r || row < c.r || row >= 480 - c.r)
+                    continue;
+                seen++;
+                bool any = false;
+                for (int y = row - c.r; y <= row + c.r; y++)
+                    for (int x = col - c.r; x <= col + c.r; x++)
+                        any |= px[y * 640 + x] != 0;
+                lit += any;
+            }
+            EXPECT_EQ(lit, seen) << "frame " << n << ", chain of " << c.n;
+            EXPECT_GE(seen, c.least) << "frame " << n << ", chain of " << c.n;
         }
-        EXPECT_GT(seen, 60) << "frame " << n;
     }
 }
 
