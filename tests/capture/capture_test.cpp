@@ -352,6 +352,21 @@ TEST(Capture, Video)
     EXPECT_GT(fs::file_size(s.dir + "/a.mp4"), 1000u);
 }
 
+// Watching the window changes nothing in the recording.
+TEST(Capture, WindowRecordsTheSame)
+{
+    if (std::system("command -v xvfb-run >/dev/null") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (Debian package: xvfb)";
+    Scratch s;
+    ASSERT_EQ(command(s, "hallek --frames 0,70 --quiet --out " + s.dir + "/headless"), 0);
+    int st = std::system(("xvfb-run -a " BUILD_DIR "/capture hallek --window --frames 0,70 --quiet --out " + s.dir +
+                          "/window 2>" + s.dir + "/log.txt").c_str());
+    ASSERT_EQ(WEXITSTATUS(st), 0) << slurp(s.dir + "/log.txt");
+    for (const char *f : {"/frame-000000.png", "/frame-000070.png"})
+        EXPECT_EQ(slurp(s.dir + "/window" + f), slurp(s.dir + "/headless" + f)) << f;
+    EXPECT_FALSE(slurp(s.dir + "/window/frame-000070.png").empty());
+}
+
 // Evenly spaced thumbnails: the middles of equal stretches of the recording.
 TEST(Capture, ContactSheet)
 {
