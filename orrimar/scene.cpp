@@ -23,7 +23,7 @@ void B()
 // camera in place: the lights then stay fixed in the world.
 void I(int f)
 {
-    static const float P[2][4] = {{1, 4, -2, 0}, {0, 0, -2, 0}};        // light 0 per chain: from above, from behind
+    static const float P[2][4] = {{1, 4, -2, 0}, {0, 0, -2, 0}};        // light 0 per chain: from above, from along -z
     static const float C[2][4] = {{0.8f, 0.3f, 0.2f, 1}, {0.5f, 0.75f, 1, 1}};  // light 0 colour: orange, pale blue
     static const float red[4] = {0.2f, 0, 0, 1};
     static const float white[4] = {1, 1, 1, 1};

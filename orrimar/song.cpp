@@ -21,7 +21,7 @@ int R = strlen(l), U = strlen(b), D = strlen(r[0]);  // pattern lengths in steps
 float F[5][32768];  // echo lines: the sample of counter p sits at p mod 16384 and 16384 later
 
 // Radians per sample of note letter c, m times the lead's speed; the bass reads its
-// letters an octave lower (o = 12). 'M' and 'm' are 421.1 Hz for the lead.
+// letters an octave lower (o = 12). For the lead 'm' is 421.1 Hz and 'M' two octaves up.
 static double W(int c, int o, double m)
 {
     int n = c - (c <= 96 ? 53 : 109) - o;
