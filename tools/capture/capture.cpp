@@ -640,7 +640,6 @@ static Ending follow(int fd)
                 r.opens.back().freq = a.freq;
                 r.opens.back().format = a.format;
                 r.opens.back().channels = a.channels;
-                r.opens.back().samples = a.samples;
             } else if ((m.type == MSG_START || m.type == MSG_STOP) && m.size == 8 && !r.opens.empty()) {
                 i64 t;
                 memcpy(&t, d, 8);

@@ -16,7 +16,7 @@ struct Stream {
     size_t first;         // its first byte in the open's data
 };
 struct Open {
-    int freq = 0, format = 0, channels = 0, samples = 0;
+    int freq = 0, format = 0, channels = 0;
     std::vector<uint8_t> data;
     std::vector<Stream> streams;  // the stretches of playing, in order
 };
