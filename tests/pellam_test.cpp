@@ -4,7 +4,10 @@
 #include "pellam.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -261,13 +264,31 @@ TEST_F(Screen, SkyAndGroundRamps)
 // The road's run of road-coloured pixels on row y.
 static void road_run(int y, int *left, int *right)
 {
-    *left = -1;
+    *left = *right = -1;
     for (int x = 0; x < W; x++)
         if (V[y * W + x] == GREY || V[y * W + x] == WHITE) {
             if (*left < 0)
                 *left = x;
             *right = x + 1;
         }
+}
+
+struct RoadRow { Uint32 ms; int y, left, right; };
+const RoadRow road_rows[] = {  // edges from sin((ms*1000*k + 70*y) / 5000), worked out by hand
+    {25000, 240, 315, 335}, {25000, 300, 214, 354}, {25000, 400, 80, 420}, {25000, 479, 35, 533},
+    {27777, 240, 277, 297}, {27777, 300, 257, 397}, {27777, 400, 175, 515}, {27777, 479, 53, 551},
+    {31999, 241, 336, 358}, {31999, 479, 8, 506},
+};
+
+TEST_F(Screen, RoadEdgesFollowTheBend)
+{
+    for (const RoadRow &e : road_rows) {
+        road(e.ms, e.ms);
+        int left, right;
+        road_run(e.y, &left, &right);
+        EXPECT_EQ(left, e.left) << e.ms << " row " << e.y;
+        EXPECT_EQ(right, e.right) << e.ms << " row " << e.y;
+    }
 }
 
 TEST_F(Screen, RoadStaysInsideColumns1To599)
@@ -345,6 +366,23 @@ TEST_F(Screen, MazeCentreColumnsSeeBothPillarsFromTheSouth)
     EXPECT_EQ(at(319, 240), 0xFF0000u);
     EXPECT_EQ(top, 171);
     EXPECT_EQ(bottom, 308);
+}
+
+TEST_F(Screen, MazeCorrectionAngleIsWholeDegrees)
+{
+    // i*90/640 - 45 is whole-number arithmetic: column 1 is corrected as if it were
+    // 45 degrees off centre (with 44.86 its slice would be one row shorter at each end).
+    h[0] = -180;
+    maze(0);
+    struct { int i, top, bottom; Uint32 colour; } cases[] = {
+        {1, 208, 271, 0x0000FF}, {37, 213, 266, 0x000FE0}, {53, 215, 264, 0x000FE0}};
+    for (const auto &e : cases) {
+        int top, bottom;
+        slice(e.i, &top, &bottom);
+        EXPECT_EQ(top, e.top) << "column " << e.i;
+        EXPECT_EQ(bottom, e.bottom) << "column " << e.i;
+        EXPECT_EQ(at(e.i, 240), e.colour) << "column " << e.i;
+    }
 }
 
 TEST_F(Screen, MazeSlicesStayInsideTheWindowAllRoundTheOrbit)
@@ -541,6 +579,22 @@ TEST_F(Show, CloseRequestsAloneDoNotEndIt)
     EXPECT_EQ(r.frames, 60);
     check(r, seen);
     EXPECT_EQ(text(r, "stderr.txt"), "");
+}
+
+TEST(Pellam, DisplayModeThatCannotBeSetExitsWithStatus3)
+{
+    ::Run r;
+    char dir[] = "/tmp/pellam-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    r.dir = dir;
+    std::string cmd = "cd " + r.dir + " && SDL_VIDEODRIVER=none-such " BUILD_DIR "/pellam";
+    int status = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    std::string err = text(r, "stderr.txt");
+    EXPECT_EQ(err.rfind("pellam: cannot set the 640x480 display mode: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    std::filesystem::remove_all(r.dir);
 }
 
 }  // namespace
