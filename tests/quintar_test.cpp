@@ -35,18 +35,29 @@ std::vector<Sint16> play(int n, int buffer = 8192, bool restart = true)
 
 const double PI = 3.1415926535;
 double hz(char c) { return 220 * std::pow(2.0, (c - 64) / 12.0); }
+// Radians per sample of a letter, multiplied out from the left as written: 2 pi 220 2^(...) / 22050.
+double step(char c) { return 2 * PI * 220 * std::pow(2.0, (c - 64) / 12.0) / 22050; }
+
+// The melody as written down for the show; after it come 207 steps of rest.
+const char MELODY[] =
+    "FFFFFF AAAAAAAAA FFF F H J K MMMMMMMMMMMM M MMM MMM N P RRR N N NNN I I II RR RR RR "
+    "PP NN PPPP N MMMMMMMMMMM III MMM KKK K M NNNNNNNNNNN MMM KKK III I K MMMMMMMMMMM KKK III "
+    "HHHHHHHHHH J LLLLLLLLLLL OOOOOO MMMM A AAA A A AAA A A AAA AAA FFFFFF AAAAAAAAA FFF F H J "
+    "K MMMMMMMMMMMM M MMM MMM N P RRR N N NNN I I II RR RR RR PP NN PPPP N MMMMMMMMMMM III MMM "
+    "KKK K M NNNNNNNNNNN MMM KKK III I K MMMMMMMMMMM KKK III HHHHHHHHH HHH MMMMMM QQQQQQ "
+    "RRRRRRRRRRRRRRRRR";
 
 TEST(Score, PlaysMelodyThenRestAndHidesTheTitle)
 {
+    ASSERT_EQ(sizeof MELODY - 1, 454u);
+    EXPECT_EQ(std::string(sn, 454), MELODY);
     EXPECT_EQ(strlen(sn), 725u);
     for (int k = 454; k < 661 + 21; k++)
         ASSERT_EQ(sn[k], ' ') << k;
-    EXPECT_EQ(std::string(sn + 682, 11), "Quintar 2k4");
+    EXPECT_EQ(std::string(sn + 682), "Quintar 2k4" + std::string(32, ' '));
     // the melody is stated twice, the second time with another ending
     EXPECT_EQ(std::string(sn, 182), std::string(sn + 236, 182));
     EXPECT_NE(sn[182], sn[236 + 182]);
-    for (int k = 0; k < 454; k++)
-        ASSERT_TRUE(sn[k] == ' ' || strchr("AFHIJKLMNOPQR", sn[k])) << k;
 }
 
 TEST(Tune, StartsWithTheFirstFAtFullAmplitudeFromPhaseZero)
@@ -116,6 +127,43 @@ TEST(Tune, PeakIs32000OverAWholeLoop)
     EXPECT_LE(*lo, -31999);
 }
 
+// The tune worked out sample by sample from its time t alone: step 0 is only sample 0 on
+// the first pass, after that step k (mod 661) holds t = 1500(k-1)+1 ... 1500k, and the
+// sample's place in its step is (t-1) mod 1500 + 1. w1, the held sample and the fade are
+// floats; t*w1 is a float product, as C has it for an unsigned times a float.
+std::vector<Sint16> tune(int n)
+{
+    std::vector<Sint16> out(n);
+    float held = 0;
+    for (uint32_t t = 0; t < uint32_t(n); t++) {
+        int k = t == 0 ? 0 : int((t - 1) / 1500 + 1) % 661, in = t == 0 ? 0 : int((t - 1) % 1500) + 1;
+        int k2 = (k + 1) % 661;  // the next step, across the loop
+        char c = k < 454 ? MELODY[k] : ' ', c2 = k2 < 454 ? MELODY[k2] : ' ';
+        float w1 = float(step(c));
+        if (c != ' ')
+            held = float(std::sin(double(float(t) * w1)));
+        if (in >= 1313) {
+            float e = float(1 - (in - 1312.5) / 187.5);
+            held = held * e;
+            if (c2 != ' ')
+                held = float(std::sin(t * step(c2)) * double(1.0f - e) + double(held));
+        }
+        out[t] = Sint16(double(held) * 32000.0);
+    }
+    return out;
+}
+
+TEST(Tune, MatchesTheScoreSampleForSampleThroughTheLoop)
+{
+    const int n = 991500 + 3000;  // one whole pass and the start of the next
+    std::vector<Sint16> got = play(n), want = tune(n);
+    int bad = 0, first = -1;
+    for (int t = 0; t < n; t++)
+        if (got[t] != want[t] && bad++ == 0)
+            first = t;
+    EXPECT_EQ(bad, 0) << "first at sample " << first << ": " << got[first] << " for " << want[first];
+}
+
 TEST(Tune, BufferSizeDoesNotChangeTheSound)
 {
     std::vector<Sint16> a = play(40000, 8192), b = play(40000, 40000), c = play(40000, 777);
@@ -128,7 +176,7 @@ TEST(Tune, OscillatorUsesASinglePrecisionStepAndProduct)
     // deep into the second pass the float product t1*w1 drifts visibly from the exact phase
     std::vector<Sint16> s = play(991500 + 700);
     uint32_t t = 991500 + 600;
-    float w1 = 2 * PI * 220 * std::pow(2.0, ('F' - 64) / 12.0) / 22050;
+    float w1 = step('F');
     float v = std::sin(double(float(t) * w1));
     EXPECT_EQ(s[t], Sint16(v * 32000.0));
 }
@@ -177,8 +225,12 @@ TEST_F(Pictures, SineTables)
     EXPECT_EQ(c3[150], -1.0f);
     EXPECT_EQ(s4[100], 1.0f);
     EXPECT_EQ(c4[200], -1.0f);
-    EXPECT_EQ(s3[1], float(std::sin(2 * PI / 300)));
-    EXPECT_EQ(c4[2697], float(std::cos(2 * 2697 * PI / 400)));
+    for (int k = 1; k < 10000; k++) {  // every entry rounded once, from its double value
+        ASSERT_EQ(s3[k], float(std::sin(2 * k * PI / 300))) << k;
+        ASSERT_EQ(c3[k], float(std::cos(2 * k * PI / 300))) << k;
+        ASSERT_EQ(s4[k], float(std::sin(2 * k * PI / 400))) << k;
+        ASSERT_EQ(c4[k], float(std::cos(2 * k * PI / 400))) << k;
+    }
 }
 
 TEST_F(Pictures, TrianglesFillTheirExtentWithTheCornerColour)
@@ -385,44 +437,190 @@ TEST_F(Pictures, DiscsOnBlack)
         }
 }
 
+// ---- the pictures worked out from their formulas ----
+// Values the show keeps as floats are rounded to float where they are stored; every other
+// step is done in double. Pictures are 400x300 words 0x00RRGGBB; the tables and the
+// texture are the show's own (checked above).
+
+Uint32 rgb(int r, int g, int b) { return Uint32(Uint8(r)) << 16 | Uint32(Uint8(g)) << 8 | Uint8(b); }
+
+struct Ref {
+    std::vector<Uint32> p = std::vector<Uint32>(400 * 300);
+    double ph = 0, an = 0;  // drift phase and angle
+    float zd = 1;           // zoom direction
+    void restart(bool drift) { an = 0, zd = 1, ph = drift ? 0 : ph; }
+    Uint32 &at(int x, int y) { return p[y * 400 + x]; }
+    // a fill as the library does it: the rectangle is clipped to the picture in place
+    void fill(int &x, int &y, int w, int h, Uint32 c)
+    {
+        int x1 = std::min(x + w, 400), y1 = std::min(y + h, 300);
+        x = std::max(x, 0), y = std::max(y, 0);
+        for (int j = y; j < y1; j++)
+            for (int i = x; i < x1; i++)
+                at(i, j) = c;
+    }
+
+    void balls(int f, int n, bool paint)
+    {
+        an += 0.06, ph += 0.04;
+        if (!paint)
+            return;
+        const double fx[] = {10, 15, 20, 25, 30}, fy[] = {5, 10, 15, 20, 25};
+        const Uint32 cl[] = {0xFF0000, 0x00FF00, 0x000FF0, 0xFFFF00, 0xFF0FF0};
+        float cA = float(std::cos(an)), sA = float(std::sin(an));
+        Uint8 b = Uint8(int(127 * std::sin(2 * f * PI / 1200) + 128));
+        for (int y = 0; y < 300; y++)
+            for (int x = 0; x < 400; x++)
+                at(x, y) = rgb(3 * f + x, 3 * f + y, b);
+        for (int i = 0; i < n; i++) {
+            float r = float(10 * std::cos(i * PI / n + an) + 10);
+            float ox = float(std::cos(2 * PI * ph / fx[i])), oy = float(std::cos(2 * PI * ph / fy[i]));
+            for (int rb = 7; rb >= 0; rb--)
+                for (int a = 1; a <= 16; a++) {
+                    double sb = std::sin(2 * PI * rb / 16);
+                    float px = float(r * std::cos(2 * PI * a / 16) * sb);
+                    float py = float(r * std::sin(2 * PI * a / 16) * sb);
+                    float pz = float(r * std::cos(2 * PI * rb / 16));
+                    float tx = float(double(px) * cA - double(pz) * sA);
+                    float tz = float(double(tx) * sA + double(pz) * cA);  // from the turned x
+                    int sx = Sint16(int(tx * 150.0 / (150 - double(tz)) * 3 + 200 - 160.0 * ox - 3));
+                    int sy = Sint16(int(py * 200.0 / (200 - double(tz)) * 3 + 150 + 100.0 * oy - 3));
+                    fill(sx, sy, 16, 16, 0);
+                    sx += 3, sy += 3;
+                    fill(sx, sy, 10, 10, cl[i]);
+                }
+        }
+    }
+
+    void zoom(int f, bool paint)
+    {
+        an += zd * 0.1;
+        float dx = 0, dy = 0;
+        if (an > 0)
+            dx = float(std::cos(f * PI / 20) * an), dy = float(std::sin(f * PI / 20) * an);
+        if (an > 5.0 || an < -1.0)
+            zd = -zd;
+        if (!paint)
+            return;
+        int q = f / 9;
+        float u = float((125 - q) * double(dy) - (q + 175) * double(dx));
+        float v = float((q - 125) * double(dx) - (q + 175) * double(dy));
+        for (int y = 0; y < 300; y++) {
+            for (int x = 0; x < 400; x++) {
+                int tu = Uint8(Sint16(int(u))), tv = Uint8(Sint16(int(v)));
+                Uint32 t = ((Uint32 *)((Uint8 *)G->pixels + tv * G->pitch))[tu];
+                int c = (6 * f - 2 * x * y) & 255;
+                c = c <= 127 ? 255 - c : c;
+                at(x, y) = t ? t : rgb(c, c, c);
+                u = float(double(u) + dx), v = float(double(v) + dy);
+            }
+            u = float(u - (400.0 * dx + dy)), v = float(v - (400.0 * dy - dx));
+        }
+    }
+
+    void discs(int st, int f, bool paint)
+    {
+        ph += 0.17;
+        if (!paint)
+            return;
+        float A = float(100 * std::cos(2 * PI * ph / 15)), B = float(160 * std::cos(2 * PI * ph / 20));
+        std::fill(p.begin(), p.end(), 0);
+        auto P = [](double v) { return v > 0 ? int(v + 1) : 1; };
+        int y0 = st < 4 ? P(A + 50.0) : P(50.0 - A), x0 = st < 4 ? P(100.0 - B) : P(100.0 + B);
+        for (int y = y0; y < std::min(A + 250.0, 300.0); y++) {
+            float q1 = c3[3 * (y + f)], q2 = s3[2 * (y + f)];
+            float ry = float((y - 150 - double(A)) * (y - 150 - double(A)));
+            for (int x = x0; x < std::min(300.0 - B, 400.0); x++) {
+                float s1 = st == 2 ? s4[200 + (3 * f + x) % 200] : s4[3 * f + x];
+                float s2 = st == 2 ? c4[200 + 3 * (f + x) % 200] : c4[3 * (f + x)];
+                int n = Uint8(Sint16(int(128 * (double(s1) + double(q1) + double(s2) + double(q2)) + 128)));
+                Uint32 pc = rgb(n + f, n, n), left = at(x - 1, y), up = at(x, y - 1);
+                float d = float(std::sqrt((x - 200 + double(B)) * (x - 200 + double(B)) + double(ry)));
+                if (st == 2) {
+                    at(x, y) = d <= 80 ? pc : 0;
+                } else if (st == 3) {
+                    int e1 = Uint8(n - int(left & 255)), e2 = Uint8(int(up & 255) - n);
+                    int k = d > 100 ? 0 : Uint8(Sint16(int(100 - double(d))));
+                    at(x, y) = d > 90 ? 0 : rgb(std::abs(e1 * k) + std::abs(k - e2), std::abs(k - e1) + std::abs(k - e2), 50);
+                } else {
+                    int l = int32_t(pc - left), u = int32_t(up - pc);
+                    int g = std::abs(100 - l) % 128 + std::abs(100 - u) % 128;
+                    at(x, y) = rgb(g, g, g);
+                }
+            }
+        }
+    }
+
+    void draw(int st, int f, int n, bool paint = true)
+    {
+        if (st == 0)
+            balls(f, n, paint);
+        else if (st == 1)
+            zoom(f, paint);
+        else
+            discs(st, f, paint);
+    }
+};
+
+// The run as the schedule lays it out: picture(n, stage, frame, figures) for the n-th
+// picture presented, restart(drift) where a stage starts afresh.
+template <class Picture, class Restart> void schedule(Picture picture, Restart restart)
+{
+    int n = 0;
+    for (int f = 1; f <= 1000; f++)
+        picture(n++, 0, f, 1 + (f - 1) / 200);  // one figure more after every 200 frames
+    for (int st = 1; st <= 4; st++) {
+        restart(st <= 2);  // the discs' drift runs on from one disc to the next
+        for (int f = 1; f <= 500; f++)
+            picture(n++, st, f, 1);
+    }
+    restart(false);
+    n++;  // the frame between the showings draws nothing
+    for (int f = 2; f <= 999; f++)
+        picture(n++, 0, f, 5);
+}
+
+// Every picture of the run, drawn by the show's renderers and worked out here, to the bit.
+TEST_F(Pictures, EveryFrameOfTheRunMatchesItsFormulas)
+{
+    Ref r;
+    int bad = 0;
+    schedule(
+        [&](int n, int st, int f, int figs) {
+            draw(s, st, f, figs, ph, an, zd);
+            r.draw(st, f, figs);
+            if (shot() != r.p && bad++ < 5)
+                ADD_FAILURE() << "picture " << n << ": stage " << st << " frame " << f;
+            ASSERT_EQ(ph, r.ph);
+            ASSERT_EQ(an, r.an);
+            ASSERT_EQ(zd, r.zd);
+        },
+        [&](bool drift) {
+            r.restart(drift);
+            an = 0, zd = 1, ph = drift ? 0 : ph;
+        });
+    EXPECT_EQ(bad, 0);
+}
+
 // ---- the whole show, end to end ----
 
 // At 100/3 frames a second the virtual display's blanks are 30 ms apart, the show's own
 // pace, so its n-th picture is recorded as frame n.
 const std::string FPS = "100/3";
 
-// The run as the schedule lays it out, drawn by the renderers: the whole picture at the
-// frames asked for, a 1x1 one elsewhere (which advances drift, angle and zoom the same).
+// The pictures of the run at the frames asked for, as worked out from their formulas.
 std::map<int, std::vector<Uint32>> model(const std::set<int> &at)
 {
-    SDL_Surface *full = screen(), *tiny = surface(1, 1);
+    screen();
     std::map<int, std::vector<Uint32>> out;
-    double ph = 0, an = 0;
-    float zd = 1;
-    int n = 0;
-    auto frame = [&](int st, int f, int figs) {
-        bool keep = at.count(n);
-        draw(keep ? full : tiny, st, f, figs, ph, an, zd);
-        if (keep)
-            out[n] = pixels(full);
-        n++;
-    };
-    for (int f = 1; f <= 1000; f++)
-        frame(0, f, 1 + (f - 1) / 200);  // one figure more after every 200 frames
-    ph = an = 0;
-    for (int f = 1; f <= 500; f++)
-        frame(1, f, 1);
-    ph = 0;
-    for (int st = 2; st <= 4; st++) {  // the discs' drift runs on from one to the next
-        an = 0, zd = 1;
-        for (int f = 1; f <= 500; f++)
-            frame(st, f, 1);
-    }
-    n++;  // the frame between the showings draws nothing
-    an = 0, zd = 1;
-    for (int f = 2; f <= 999; f++)
-        frame(0, f, 5);
-    SDL_FreeSurface(tiny);
+    Ref r;
+    schedule(
+        [&](int n, int st, int f, int figs) {
+            r.draw(st, f, figs, at.count(n));
+            if (at.count(n))
+                out[n] = r.p;
+        },
+        [&](bool drift) { r.restart(drift); });
     return out;
 }
 
@@ -456,6 +654,21 @@ TEST(WholeRun, FollowsTheScheduleToItsEnd)
     // the frame between the showings draws nothing: the last picture of stage 4 again
     EXPECT_EQ(frame(r, 3000), frame(r, 2999));
     EXPECT_NE(frame(r, 3001), frame(r, 3000));
+}
+
+// Each picture takes 30 ms whatever the display: on one of 100 frames a second it is held
+// for three frames; on one of 20 a second every present is already late, and the pictures
+// then follow one another without any being skipped or the show stalling.
+TEST(WholeRun, PacesEachPictureTo30Milliseconds)
+{
+    struct Case { const char *fps; int frames_each; };
+    std::map<int, std::vector<Uint32>> want = model({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    for (Case c : {Case{"100", 3}, Case{"20", 1}}) {
+        ::Run r = capture("quintar", {"--fps", c.fps, "--frames", "0-11"});
+        ASSERT_EQ(r.frames, 12) << c.fps << "\n" << r.log;
+        for (int n = 0; n < 12; n++)
+            EXPECT_EQ(frame(r, n), want[n / c.frames_each]) << c.fps << " frame " << n;
+    }
 }
 
 TEST(WholeRun, PlaysTheTuneFromTheStartAndLoopsIt)
