@@ -181,6 +181,20 @@ TEST(Tune, OscillatorUsesASinglePrecisionStepAndProduct)
     EXPECT_EQ(s[t], Sint16(v * 32000.0));
 }
 
+TEST(Tune, TimeBaseIsUnsignedAndWrapsAfter2To32Samples)
+{
+    // inside the first F's, far from a crossfade
+    po = 3, t2 = 5, hs = 0.0f, t1 = 2147483647u;
+    std::vector<Sint16> s = play(2, 8192, false);
+    EXPECT_EQ(s[1], Sint16(double(float(std::sin(double(2147483648.0f * float(step('F')))))) * 32000.0));
+    po = 3, t2 = 5, t1 = 4294967295u;
+    s = play(2, 8192, false);
+    EXPECT_EQ(t1, 1u);
+    EXPECT_EQ(s[1], 0);  // t1 = 0 again: phase 0, and a step boundary
+    EXPECT_EQ(po, 4);
+    EXPECT_EQ(t2, 1);
+}
+
 TEST(Tune, OddLengthWritesWholeSamplesOnly)
 {
     Uint8 buf[6];
