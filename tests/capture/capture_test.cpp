@@ -116,6 +116,11 @@ TEST(Capture, OpenGLReadTheRightWayUp)
     EXPECT_EQ(f[0], 5u);
     EXPECT_EQ(f[size_t(h - 1) * w], 0xFFFFFFu);  // OpenGL's first row is the bottom one
     EXPECT_EQ(f[size_t(h - 1) * w + 1], 5u);
+    // the show's own pixel-store settings are as it left them after every swap
+    std::vector<std::string> pack = lines(r, "pack");
+    ASSERT_EQ(pack.size(), 4u);  // the fifth swap ends the recording
+    for (const std::string &p : pack)
+        EXPECT_EQ(p, "pack 1 5");
 }
 
 struct LengthCase {
@@ -184,6 +189,13 @@ TEST(Capture, SoundBuffers)
     EXPECT_EQ(s2.samples[2 * 700 + 1], 1700);
     EXPECT_EQ(track(st).samples.size(), 22050u * 2);
     EXPECT_TRUE(sound(st, 1).samples.empty());
+
+    // a delay running past the end asks for no buffer beyond the length
+    auto late = capture(probe, {"--seconds", "1", "--frames", "0", "--", "audio=22050:1:1024", "delay=1500"});
+    ASSERT_EQ(late.status, 0) << late.log;
+    EXPECT_EQ(lines(late, "cb").size(), 23u);
+    EXPECT_EQ(sound(late).samples.size(), 23u * 1024);
+    EXPECT_EQ(track(late).samples, std::vector<int16_t>(s.samples.begin(), s.samples.begin() + 22050));
 
     auto silent = capture(probe, {"--frames", "0-9"});
     Wav q = track(silent);
@@ -281,6 +293,19 @@ TEST(Capture, UntilExit)
     EXPECT_EQ(sound(z).samples.size(), 2u * 1024);
     EXPECT_EQ(track(z).rate, 22050);
     EXPECT_TRUE(track(z).samples.empty());
+
+    // but a contact sheet or a video of no frame is an error, and nothing is written
+    Scratch sc;
+    bool ffmpeg = std::system("command -v ffmpeg >/dev/null") == 0;
+    for (const char *out : {"/z.png", "/z.mkv"}) {
+        if (!ffmpeg && fs::path(out).extension() == ".mkv")
+            continue;
+        std::string log;
+        EXPECT_EQ(command(sc, probe + " --seconds 1 --until-exit --keys x@0ms --quiet --out " + sc.dir + out + " -- quitkey", &log), 1);
+        EXPECT_NE(log.find("ended before its first frame"), std::string::npos) << log;
+        EXPECT_FALSE(fs::exists(sc.dir + out));
+        EXPECT_FALSE(fs::exists(sc.dir + out + ".partial"));
+    }
 
     auto e = capture(probe, {"--seconds", "1", "--until-exit", "--", "exit=5:7"});
     ASSERT_EQ(e.status, 0) << e.log;

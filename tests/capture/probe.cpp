@@ -84,6 +84,10 @@ int SDL_main(int argc, char **argv)
         fprintf(stderr, "capture_probe: cannot set the video mode: %s\n", SDL_GetError());
         exit(3);
     }
+    if (gl) {  // a pixel-store state of its own, which the capture's read must not disturb
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 5);
+    }
     for (int n = 0;; n++) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -119,6 +123,10 @@ int SDL_main(int argc, char **argv)
             glClear(GL_COLOR_BUFFER_BIT);
             glDisable(GL_SCISSOR_TEST);
             SDL_GL_SwapBuffers();
+            GLint align = 0, row = 0;
+            glGetIntegerv(GL_PACK_ALIGNMENT, &align);
+            glGetIntegerv(GL_PACK_ROW_LENGTH, &row);
+            printf("pack %d %d\n", int(align), int(row));
         } else {
             SDL_FillRect(screen, nullptr, Uint32(n + 1));
             SDL_Flip(screen);

@@ -757,13 +757,13 @@ static void prepare_output()
     std::error_code ec;
     if (o.kind == FOLDER) {
         fs::create_directories(o.out, ec);
-        std::string probe = o.out + "/run.txt";
-        FILE *f = fopen(probe.c_str(), "w");
-        if (!f || fclose(f) != 0)
-            bad("cannot write into the folder %s", o.out.c_str());
         for (const auto &d : fs::directory_iterator(o.out, ec))
             if (d.is_regular_file() && ours(d.path().filename().string()))
                 fs::remove(d.path(), ec);
+        std::string probe = o.out + "/run.txt";
+        FILE *f = fopen(probe.c_str(), "w");
+        if (!f || fputs("complete no\n", f) < 0 || fclose(f) != 0)  // until the run has ended well
+            bad("cannot write into the folder %s", o.out.c_str());
         return;
     }
     r.partial = o.out + ".partial";
@@ -812,6 +812,8 @@ static i64 judge(const Ending &e)
         record_until(frames);
     if (!r.error.empty() || !r.presented)
         frames = std::min(frames, r.next);
+    if (r.error.empty() && frames == 0 && (o.kind == VIDEO || o.kind == SHEET))
+        r.error = "the show ended before its first frame: a video or a contact sheet needs one";
     progress(true);
     if (!r.png.finish() && r.error.empty())
         r.error = "cannot write the PNG frames into " + o.out;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -89,9 +90,11 @@ static void feed_audio()
 
 static void advance(i64 to)
 {
-    now = to;
+    // a delay that runs past the end stops there: no sound is asked for beyond the recording
+    bool over = to > end_tick || (to == end_tick && !until_exit);
+    now = std::min(to, end_tick);
     feed_audio();
-    if (now > end_tick || (now == end_tick && !until_exit)) {
+    if (over) {
         End e = {now, 0, 0};
         send(MSG_END, &e, sizeof e);
         _exit(0);  // the recording is over; the show's exit handlers are not its business
