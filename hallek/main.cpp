@@ -53,19 +53,18 @@ int SDL_main(int, char **)
         SDL_Event e;
         if (SDL_PollEvent(&e) && e.type == SDL_KEYDOWN)
             return 0;
-        Uint32 elapsed = SDL_GetTicks() - t0;
         if (d <= 100) {                 // loading: the bar grows 2 px a frame after 100 ms
             load();
-            if (elapsed >= 100)
+            if (SDL_GetTicks() - t0 >= 100)
                 d += 2;
         } else if (d <= 354) {          // fade-out: the loading picture darkens to black
-            if (elapsed >= 50)
+            if (SDL_GetTicks() - t0 >= 50)
                 d += 5;
             veil(d - 100);
         } else if (d <= 609) {          // fade-in: the still first wave frame comes up
             T = 0;
             wave(T);
-            if (elapsed >= 50)
+            if (SDL_GetTicks() - t0 >= 50)
                 d += 5;
             veil(610 - d);
         } else {                        // the wave drifts and zooms
@@ -74,6 +73,6 @@ int SDL_main(int, char **)
             SDL_UnlockSurface(s);
         }
         SDL_Flip(s);
-        T += 0.01f;
+        T = T + 0.01;                   // a double step, rounded back to float each frame
     }
 }

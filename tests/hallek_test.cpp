@@ -1,4 +1,5 @@
 // hallek: the table, the wave frame and the loading picture against what they must show.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <vector>
 #include "e2e.h"
@@ -27,6 +28,22 @@ TEST(HallekTable, ValuesStayBelowTwoAndEndNearTwo)
     EXPECT_NEAR(A[999], 1.997, 0.0005);
     // At i = 0 the point is 0.08 nearer one source: 8.89 wavelengths.
     EXPECT_NEAR(A[0], 1 + std::cos(2 * M_PI * 0.08 / 0.009), 0.001);
+    // Entries worked out apart from the show, every intermediate rounded to float.
+    struct Entry { int i; float want; } exact[] = {
+        {0, 0x1.c41b8p+0f}, {1, 0x1.c417cep+0f}, {250, 0x1.cbc088p+0f},
+        {500, 0x1.fb57b8p+0f}, {636, 0x1.7f2ceap-5f}, {998, 0x1.fc9a68p+0f}, {999, 0x1.ff25cap+0f},
+    };
+    for (const Entry &e : exact)
+        EXPECT_EQ(A[e.i], e.want) << e.i;
+}
+
+// FNV-1a over a frame's words, row by row.
+uint64_t digest(const std::vector<uint32_t> &px)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (uint32_t c : px)
+        hash = (hash ^ c) * 1099511628211ull;
+    return hash;
 }
 
 TEST(HallekWave, RowAndColumnFormMatchesThePlainForm)
@@ -130,10 +147,34 @@ std::vector<uint32_t> wave_at(float T)
     return px;
 }
 
+TEST(HallekWave, FramesMatchTheirWorkedOutDigests)
+{
+    // Worked out apart from the show: the still frame (its top rows look past the quarter
+    // turn, red read mirrored) and the frame fifteen steps of 0.01 on.
+    EXPECT_EQ(digest(wave_at(0)), 0xa00c9ce754296dc9ull);
+    EXPECT_EQ(digest(wave_at(0x1.333334p-3f)), 0x96085a6654ffcbfbull);
+}
+
+// px under black veils of the given alphas in turn, blended by the library as on the screen.
+std::vector<uint32_t> veiled(std::vector<uint32_t> px, std::initializer_list<int> alphas)
+{
+    SDL_Surface *to = SDL_CreateRGBSurfaceFrom(px.data(), 400, 300, 32, 1600, 0x00FF0000, 0x0000FF00, 0x000000FF, 0);
+    SDL_Surface *veil = SDL_CreateRGBSurface(SDL_SRCALPHA, 400, 300, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+    for (int a : alphas) {
+        SDL_FillRect(veil, nullptr, Uint32(a) << 24);
+        SDL_BlitSurface(veil, nullptr, to, nullptr);
+    }
+    SDL_FreeSurface(veil);
+    SDL_FreeSurface(to);
+    for (uint32_t &c : px)
+        c &= 0xFFFFFF;  // the blend leaves an alpha in the top byte, which the screen shows not
+    return px;
+}
+
 // One 60 Hz recording of the first three seconds, shared by the phase cases.
 const CaptureRun &phases()
 {
-    static CaptureRun r = capture("hallek", {"--frames", "0,5,6,7,30,56,57,70,107,108,130,158,159,160,170"});
+    static CaptureRun r = capture("hallek", {"--frames", "0,5,6,7,30,56,57,58,70,107,108,109,130,158,159,160,170,173"});
     return r;
 }
 
@@ -168,19 +209,28 @@ TEST(HallekShow, FadesOutToBlackThenTheStillWaveComesUp)
     EXPECT_LT(brightness(f108), brightness(f130));
     EXPECT_LT(brightness(f130), brightness(still));
     EXPECT_EQ(frame(r, 158), still);                // the last fade-in frame has no veil
+    // The veils' alphas, each taken from the counter after that frame's step of 5.
+    EXPECT_EQ(f57, veiled(full, {7}));
+    EXPECT_EQ(frame(r, 58), veiled(full, {7, 12}));
+    EXPECT_EQ(f108, veiled(still, {248}));
+    EXPECT_EQ(frame(r, 109), veiled(still, {243}));
+    EXPECT_EQ(f130, veiled(still, {138}));
 }
 
 TEST(HallekShow, WaveMovesOnFromTheStillFrame)
 {
     const CaptureRun &r = phases();
     ASSERT_EQ(r.status, 0) << r.log;
+    // T steps by the double 0.01 and is rounded back to float: by frame 173 that is a
+    // float above fifteen steps of 0.01f, and the picture differs.
     float T = 0;
-    for (int n = 159; n <= 170; n++) {
-        T += 0.01f;
-        if (n == 159 || n == 160 || n == 170) {
+    for (int n = 159; n <= 173; n++) {
+        T = T + 0.01;
+        if (n == 159 || n == 160 || n == 170 || n == 173) {
             EXPECT_EQ(frame(r, n), wave_at(T)) << "frame " << n;
         }
     }
+    EXPECT_EQ(T, 0x1.333334p-3f);
 }
 
 TEST(HallekShow, EndsOnAKeyAndOnNothingElse)
