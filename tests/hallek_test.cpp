@@ -1,6 +1,10 @@
 // hallek: the table, the wave frame and the loading picture against what they must show.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 #include "e2e.h"
 #include "hallek_direct.h"
@@ -251,6 +255,22 @@ TEST(HallekShow, EndsOnAKeyAndOnNothingElse)
         EXPECT_EQ(r.exit_status, c.exit_status) << c.keys;
         EXPECT_EQ(r.frames, c.frames) << c.keys;
     }
+}
+
+TEST(HallekShow, DisplayModeThatCannotBeSetExitsWithOneLine)
+{
+    ::Run r;
+    char dir[] = "/tmp/hallek-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    r.dir = dir;
+    std::string cmd = "cd " + r.dir + " && SDL_VIDEODRIVER=none-such " BUILD_DIR "/hallek";
+    int status = system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    std::string err = text(r, "stderr.txt");
+    EXPECT_EQ(err.rfind("hallek: cannot set the 400x300 display mode: ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    std::filesystem::remove_all(r.dir);
 }
 
 }  // namespace
