@@ -430,6 +430,8 @@ TEST(Capture, BadUse)
         {probe + " --frames 100 --seconds 1" + out, 2, "frame 100 is beyond the length"},
         {probe + " --keys jump@f1" + out, 2, "unknown key 'jump'"},
         {probe + " --keys space@soon" + out, 2, "bad time 'soon'"},
+        {probe + " --fps 60000/1001 --keys space@f99999999999999" + out, 2, "bad time 'f99999999999999'"},
+        {probe + " --fps 1/9999999 --seconds 99999999999999" + out, 2, "bad --fps"},
         {probe + " --keys space" + out, 2, "bad --keys item 'space'"},
         {probe + " --keys motion*0@f1" + out, 2, "bad motion burst"},
         {probe + " --bogus" + out, 2, "unknown option '--bogus'"},

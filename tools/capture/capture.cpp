@@ -187,10 +187,11 @@ static std::string resolve_keys(const std::string &script)
         std::string what = item.substr(0, at), when = item.substr(at + 1);
         i64 n, count = 1;
         Item it;
-        if (when.size() > 1 && when[0] == 'f' && parse_int(when.substr(1), &n))
+        // bounded so that the tick cannot overflow: a billion frames, a hundred billion ms
+        if (when.size() > 1 && when[0] == 'f' && parse_int(when.substr(1), &n) && n <= 1000000000)
             it.tick = n * 1000 * o.den;
         else if (when.size() > 2 && when.compare(when.size() - 2, 2, "ms") == 0 &&
-                 parse_int(when.substr(0, when.size() - 2), &n))
+                 parse_int(when.substr(0, when.size() - 2), &n) && n <= 100000000000)
             it.tick = n * o.num;
         else
             bad("bad time '%s' in --keys item '%s' (a frame fN or a time Nms)", when.c_str(), item.c_str());
@@ -261,7 +262,7 @@ static void parse_options(int argc, char **argv)
             parse_frames(value());
         } else if (a == "--fps") {
             std::string s = value();
-            if (!parse_fraction(s, &o.num, &o.den) || o.num > 1000 * o.den || o.num > 10000000)
+            if (!parse_fraction(s, &o.num, &o.den) || o.num > 1000 * o.den || o.num > 10000000 || o.den > 1000000)
                 bad("bad --fps '%s' (a rate above 0 and up to 1000, e.g. 60, 29.97 or 60000/1001)", s.c_str());
         } else if (a == "--keys") {
             keys = value();
@@ -664,8 +665,8 @@ static Ending follow(int fd)
         pos = 0;
         double left = o.timeout - seconds_since(r.presented ? r.last_picture : r.t0);
         pollfd p = {fd, POLLIN, 0};
-        int ready = left > 0 ? poll(&p, 1, int(left * 1000) + 1) : 0;
-        if (ready < 0 && errno == EINTR)
+        int ready = left > 0 ? poll(&p, 1, int(std::min(left, 1.0) * 1000) + 1) : 0;
+        if ((ready < 0 && errno == EINTR) || (ready == 0 && left > 1))
             continue;
         if (ready == 0) {
             kill(r.pid, SIGKILL);
