@@ -3,7 +3,8 @@
 //   capture_probe [gl] [delay=MS] [drain] [quitkey] [exit=FRAME:STATUS] [crash=FRAME]
 //                 [audio=FREQ:CHANNELS:SAMPLES] [reopen=FRAME:FREQ] [still] [size=WxH] [say=TEXT]
 //                 [u8] [msb] [skip] [stall=FRAME]
-// Picture n (from 0) is filled with the colour n + 1; "still" never presents, "stall"
+// Picture n (from 0) is filled with the colour n + 1; with "gl" it sets a pixel-store
+// state of its own and prints it after every swap; "still" never presents, "stall"
 // stops presenting at that frame. The sound is
 // signed 16-bit little endian, or unsigned 8-bit (u8), or big endian (msb); with "skip"
 // every second callback writes nothing.
