@@ -17,7 +17,7 @@ struct Run {
 
 using CaptureRun = Run;
 
-// Runs BUILD_DIR/capture SHOW ARGS... --out <fresh folder> --quiet; waits for it. The
+// Runs BUILD_DIR/capture SHOW --out <fresh folder> --quiet ARGS...; waits for it. The
 // folders are removed when the test program exits (kept when E2E_KEEP is set).
 Run capture(const std::string &show, const std::vector<std::string> &args);
 
