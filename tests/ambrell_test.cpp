@@ -2,7 +2,6 @@
 #include "ambrell.h"
 #include "e2e.h"
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -631,22 +630,11 @@ TEST(Ambrell, PacedToTenMillisecondsAFrame)
 
 TEST(Ambrell, DisplayModeFailureExitsWithOneLine)
 {
-    char dir[] = "/tmp/ambrell-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    std::string cmd = std::string("cd ") + dir + " && SDL_VIDEODRIVER=none-such " BUILD_DIR "/ambrell";
-    int st = system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 3);
-    std::string err;
-    if (FILE *f = fopen((std::string(dir) + "/stderr.txt").c_str(), "r")) {
-        char b[512];
-        while (fgets(b, sizeof b, f)) err += b;
-        fclose(f);
-    }
+    auto r = alone("ambrell", "SDL_VIDEODRIVER=none-such");
+    EXPECT_EQ(r.exit_status, 3);
+    std::string err = text(r, "stderr.txt");
     EXPECT_EQ(err.rfind("ambrell: cannot set the 256x256 display mode: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
-    unlink((std::string(dir) + "/stderr.txt").c_str());
-    rmdir(dir);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 }  // namespace

@@ -46,6 +46,18 @@ std::string text(const Run &r, const std::string &name)
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+Run alone(const std::string &show, const std::string &env)
+{
+    Run r;
+    r.dir = fresh_folder();
+    std::string cmd = "cd " + r.dir + " && env ASAN_OPTIONS=detect_leaks=0 " + env +
+                      " timeout -s KILL 60 " BUILD_DIR "/" + show;
+    int st = std::system(cmd.c_str());
+    r.status = st == -1 ? -1 : 0;
+    r.exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
 Run capture(const std::string &show, const std::vector<std::string> &args)
 {
     Run r;

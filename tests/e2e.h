@@ -32,6 +32,12 @@ Wav sound(const Run &r, int open = 0);
 // The continuous track of a run (sound.wav): what a listener hears, as long as the picture.
 Wav track(const Run &r);
 
+// Runs BUILD_DIR/SHOW on its own, without the capture tool, in a fresh folder with the
+// given environment settings ("NAME=VALUE ..."), stopped after a minute: exit_status is
+// the show's (137 when it had to be stopped), dir its folder, where text() reads what it
+// wrote. For what only a real start can show: drivers that are missing or refuse.
+Run alone(const std::string &show, const std::string &env);
+
 // A text file of the run's folder, e.g. the show's "stdout.txt" or "stderr.txt"; empty
 // when it is not there.
 std::string text(const Run &r, const std::string &name);

@@ -1,10 +1,8 @@
 // hallek: the table, the wave frame and the loading picture against what they must show.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 #include "e2e.h"
 #include "hallek_direct.h"
@@ -259,18 +257,11 @@ TEST(HallekShow, EndsOnAKeyAndOnNothingElse)
 
 TEST(HallekShow, DisplayModeThatCannotBeSetExitsWithOneLine)
 {
-    ::Run r;
-    char dir[] = "/tmp/hallek-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    r.dir = dir;
-    std::string cmd = "cd " + r.dir + " && SDL_VIDEODRIVER=none-such " BUILD_DIR "/hallek";
-    int status = system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    auto r = alone("hallek", "SDL_VIDEODRIVER=none-such");
+    EXPECT_EQ(r.exit_status, 3);
     std::string err = text(r, "stderr.txt");
     EXPECT_EQ(err.rfind("hallek: cannot set the 400x300 display mode: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    std::filesystem::remove_all(r.dir);
 }
 
 }  // namespace

@@ -9,11 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 // ---- A recording stand-in for the few OpenGL calls I and K make ----
@@ -618,22 +614,6 @@ TEST(End, OtherKeysDoNot)
     EXPECT_EQ(r.frames, 60);
 }
 
-// The show run directly, not under the capture tool, in a fresh folder with the
-// given environment; gives its exit status and what it wrote on standard error.
-static int direct(const std::string &env, std::string *err)
-{
-    char dir[] = "/tmp/orrimar-XXXXXX";
-    if (!mkdtemp(dir))
-        return -1;
-    std::string cmd = std::string("cd ") + dir + " && env ASAN_OPTIONS=detect_leaks=0 " + env +
-                      " timeout 60 " BUILD_DIR "/orrimar";
-    int st = std::system(cmd.c_str());
-    std::ifstream f(std::string(dir) + "/stderr.txt");
-    err->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    std::filesystem::remove_all(dir);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 struct StartCase {
     const char *env;   // the library's driver settings
     int status;        // the exit status they lead to
@@ -649,8 +629,9 @@ const StartCase starts[] = {
 TEST(Start, FailuresEndWithTheirStatus)
 {
     for (const StartCase &c : starts) {
-        std::string err;
-        EXPECT_EQ(direct(c.env, &err), c.status) << c.env;
+        auto r = alone("orrimar", c.env);
+        std::string err = text(r, "stderr.txt");
+        EXPECT_EQ(r.exit_status, c.status) << c.env;
         if (*c.says) {
             EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

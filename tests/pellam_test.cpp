@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -583,18 +581,11 @@ TEST_F(Show, CloseRequestsAloneDoNotEndIt)
 
 TEST(Pellam, DisplayModeThatCannotBeSetExitsWithStatus3)
 {
-    ::Run r;
-    char dir[] = "/tmp/pellam-XXXXXX";
-    ASSERT_TRUE(mkdtemp(dir));
-    r.dir = dir;
-    std::string cmd = "cd " + r.dir + " && SDL_VIDEODRIVER=none-such " BUILD_DIR "/pellam";
-    int status = system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    auto r = alone("pellam", "SDL_VIDEODRIVER=none-such");
+    EXPECT_EQ(r.exit_status, 3);
     std::string err = text(r, "stderr.txt");
     EXPECT_EQ(err.rfind("pellam: cannot set the 640x480 display mode: ", 0), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    std::filesystem::remove_all(r.dir);
 }
 
 }  // namespace

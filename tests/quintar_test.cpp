@@ -724,6 +724,15 @@ TEST(Keys, CloseRequestIsIgnored)
     EXPECT_EQ(frame(r, 65), model({65})[65]);
 }
 
+TEST(Start, DisplayModeThatCannotBeSetExitsWithStatus3)
+{
+    auto r = alone("quintar", "SDL_VIDEODRIVER=none SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.exit_status, 3);
+    std::string e = text(r, "stderr.txt");
+    EXPECT_EQ(e.rfind("quintar: cannot set the 400x300 display mode: ", 0), 0u) << e;
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1);
+}
+
 // Runs the built show directly in a fresh folder with the given drivers; returns its pid.
 pid_t start(const char *dir, const char *video, const char *audio)
 {
@@ -740,23 +749,7 @@ struct Failure : ::testing::Test {
     char dir[32] = "/tmp/quintar-XXXXXX";
     void SetUp() override { ASSERT_TRUE(mkdtemp(dir)); }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string err()
-    {
-        ::Run r;
-        r.dir = dir;
-        return text(r, "stderr.txt");
-    }
 };
-
-TEST_F(Failure, DisplayModeThatCannotBeSetExitsWithStatus3)
-{
-    int st;
-    ASSERT_EQ(waitpid(start(dir, "none", "dummy"), &st, 0) > 0, true);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 3) << st;
-    std::string e = err();
-    EXPECT_EQ(e.rfind("quintar: cannot set the 400x300 display mode: ", 0), 0u) << e;
-    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1);
-}
 
 TEST_F(Failure, AudioThatCannotOpenLeavesTheShowRunning)
 {
