@@ -6,10 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for variant in plain sanitize; do
-    dir=build
-    [ $variant = sanitize ] && dir=build-sanitize
-    echo "== $variant build"
-    scripts/build.sh $([ $variant = sanitize ] && echo sanitize) >/dev/null
-    (cd "$dir" && ctest -j "$(nproc)" --output-on-failure)
-done
+echo "== plain build"
+scripts/build.sh >/dev/null
+(cd build && ctest -j "$(nproc)" --output-on-failure)
+echo "== sanitizer build"
+scripts/build.sh sanitize >/dev/null
+(cd build-sanitize && ctest -j "$(nproc)" --output-on-failure)
