@@ -330,6 +330,47 @@ TEST(Capture, TimeOfDay)
     EXPECT_EQ(lines(t, "time"), std::vector<std::string>{"time 1234567"});
 }
 
+struct TicksCase {
+    const char *start;
+    std::vector<std::string> presents;  // frames 0-3
+    std::string key;                    // x@f2, as the probe sees it
+    std::string third_buffer;           // the callback of buffer 2, due at 1024/22050 s
+};
+
+// --start-ticks moves only what SDL_GetTicks returns, which wraps at 2^32; blanks, keys,
+// sound and time() stay counted from the start of the run.
+TEST(Capture, StartTicks)
+{
+    const TicksCase cases[] = {
+        {"2147483640", {"present 0 at 2147483640", "present 1 at 2147483656", "present 2 at 2147483673",
+                        "present 3 at 2147483690"},
+         "frame 2 at 2147483673: key down 120", "cb 2 at 2147483690"},
+        {"4294967290", {"present 0 at 4294967290", "present 1 at 10", "present 2 at 27", "present 3 at 44"},
+         "frame 2 at 27: key down 120", "cb 2 at 44"},
+        {"4294967295", {"present 0 at 4294967295", "present 1 at 15", "present 2 at 32", "present 3 at 49"},
+         "frame 2 at 32: key down 120", "cb 2 at 49"},
+    };
+    std::vector<std::string> args = {"--frames", "0-3", "--keys", "x@f2", "--", "audio=22050:1:1024"};
+    auto plain = capture(probe, args);
+    ASSERT_EQ(plain.status, 0) << plain.log;
+    for (const TicksCase &c : cases) {
+        SCOPED_TRACE(c.start);
+        std::vector<std::string> a = {"--start-ticks", c.start};
+        a.insert(a.end(), args.begin(), args.end());
+        auto r = capture(probe, a);
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(lines(r, "present"), c.presents);
+        EXPECT_EQ(lines(r, "frame 2"), std::vector<std::string>{c.key});
+        ASSERT_GE(lines(r, "cb").size(), 3u);
+        EXPECT_EQ(lines(r, "cb")[2], c.third_buffer);
+        EXPECT_EQ(lines(r, "time"), std::vector<std::string>{"time 946684800"});
+        EXPECT_EQ(text(r, "run.txt"), text(plain, "run.txt"));
+        EXPECT_EQ(text(r, "sound.wav"), text(plain, "sound.wav"));
+        for (const char *f : {"frame-000000.png", "frame-000003.png"})
+            EXPECT_EQ(text(r, f), text(plain, f)) << f;
+    }
+}
+
 // Identical options, identical bytes: hallek's frames, the probe's sound.
 TEST(Capture, Deterministic)
 {
@@ -435,6 +476,8 @@ TEST(Capture, BadUse)
         {probe + " --keys space" + out, 2, "bad --keys item 'space'"},
         {probe + " --keys motion*0@f1" + out, 2, "bad motion burst"},
         {probe + " --bogus" + out, 2, "unknown option '--bogus'"},
+        {probe + " --start-ticks 4294967296" + out, 2, "bad --start-ticks '4294967296'"},
+        {probe + " --start-ticks -1" + out, 2, "bad --start-ticks '-1'"},
         {probe + " --seconds" + out, 2, "bad --seconds '--out'"},
         {probe + " --lossless" + out, 2, "--lossless is for a .mp4 or .mkv"},
         {probe + " --out /proc/no/such/folder", 2, "cannot write into the folder"},

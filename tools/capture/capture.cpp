@@ -41,6 +41,7 @@ static const char usage[] =
     "  --fps R          rate of the virtual display: 60, 50, 29.97 or 60000/1001 (default 60)\n"
     "  --keys SCRIPT    scripted input, e.g. space@f120,close@f10,motion*50@f30,escape@1500ms\n"
     "  --time T         what time() returns at the start, in seconds (default 946684800)\n"
+    "  --start-ticks MS what SDL_GetTicks returns at the start (default 0); it wraps at 2^32\n"
     "  --until-exit     the show must end by itself within the length; the recording ends there\n"
     "  --lossless       lossless video (FFV1 in .mkv, RGB H.264 at qp 0 in .mp4)\n"
     "  --sheet N        thumbnails on the contact sheet (default 12); in a folder, adds sheet.png\n"
@@ -61,6 +62,7 @@ struct Options {
     std::set<i64> frames;      // the PNG frames to write; empty for all
     std::string events;  // the key script, resolved for the preload library
     i64 time0 = 946684800;
+    i64 ticks0 = 0;  // what SDL_GetTicks returns at the start of the run
     bool until_exit = false, window = false, lossless = false, quiet = false, want_sheet = false;
     int sheet = 12, thumb = 160;
     double timeout = 30;
@@ -270,6 +272,10 @@ static void parse_options(int argc, char **argv)
             std::string s = value();
             if (!parse_int(s, &o.time0))
                 bad("bad --time '%s' (whole seconds since 1970)", s.c_str());
+        } else if (a == "--start-ticks") {
+            std::string s = value();
+            if (!parse_int(s, &o.ticks0) || o.ticks0 > 4294967295)
+                bad("bad --start-ticks '%s' (milliseconds, 0 to 4294967295)", s.c_str());
         } else if (a == "--sheet") {
             std::string s = value();
             if (!parse_int(s, &v) || v < 1 || v > 1000)
@@ -389,6 +395,7 @@ static std::vector<std::string> show_environment(int fd, const std::string &prel
     env.push_back("CAPTURE_FPS=" + std::to_string(o.num) + "/" + std::to_string(o.den));
     env.push_back("CAPTURE_END=" + std::to_string(o.total * 1000 * o.den));
     env.push_back("CAPTURE_TIME=" + std::to_string(o.time0));
+    env.push_back("CAPTURE_TICKS=" + std::to_string(o.ticks0));
     env.push_back("CAPTURE_EVENTS=" + o.events);
     if (o.until_exit)
         env.push_back("CAPTURE_UNTIL_EXIT=1");
