@@ -3,6 +3,7 @@
 // determinism, the video, sheet and track outputs, and the errors.
 #include "e2e.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,8 @@
 
 namespace fs = std::filesystem;
 
-static const std::string probe = "capture_probe";
+// not a show of the pack, so it is named by its path
+static const std::string probe = BUILD_DIR "/capture_probe";
 
 // The probe's stdout.txt lines that start with `word`.
 static std::vector<std::string> lines(const Run &r, const std::string &word)
@@ -495,6 +497,58 @@ TEST(Capture, BadUse)
         EXPECT_EQ(st, c.status);
         EXPECT_NE(log.find(c.says), std::string::npos) << log;
         EXPECT_FALSE(fs::exists(s.dir + "/v.mp4"));
+    }
+}
+
+struct FindCase {
+    const char *what;
+    std::string layout;  // what is copied where, as shell commands in the staging folder
+    std::string args;    // after the staged capture command
+    int status;
+    std::string says;
+};
+
+// The command finds its library beside itself or, installed, in the pack's library
+// folder; a bare name is a show of the pack beside the command, and nothing else.
+TEST(Capture, FindsItsPieces)
+{
+    Scratch s;
+    const std::string b = BUILD_DIR, d = s.dir;
+    const std::string bin = "mkdir -p bin lib/shows && cp " + b + "/capture " + b + "/hallek bin/";
+    const FindCase cases[] = {
+        {"installed", bin + " && cp " + b + "/libcapture_preload.so lib/shows/", "hallek --frames 0,30", 0, ""},
+        {"build tree", bin + " && cp " + b + "/libcapture_preload.so bin/", "hallek --frames 0,30", 0, ""},
+        {"no library", bin, "hallek --frames 0", 2,
+         "capture: cannot find the preload library libcapture_preload.so: looked in " + d + "/bin and " + d +
+             "/bin/../lib/shows\n"},
+        {"a show of the pack not there", bin + " && cp " + b + "/libcapture_preload.so bin/", "pellam --frames 0", 2,
+         "capture: cannot find the show 'pellam': no program " + d + "/bin/pellam\n"},
+    };
+    for (const FindCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(std::system(("cd " + d + " && rm -rf bin lib out && " + c.layout).c_str()), 0);
+        int st = std::system((d + "/bin/capture " + c.args + " --quiet --out " + d + "/out 2>" + d + "/log.txt").c_str());
+        EXPECT_EQ(WEXITSTATUS(st), c.status);
+        if (c.status) {
+            EXPECT_EQ(slurp(d + "/log.txt"), c.says);
+            EXPECT_FALSE(fs::exists(d + "/out"));
+            continue;
+        }
+        auto r = capture("hallek", {"--frames", "0,30"});
+        ASSERT_EQ(r.status, 0) << r.log;
+        for (const char *f : {"/frame-000000.png", "/frame-000030.png"})
+            EXPECT_EQ(slurp(d + "/out" + f), slurp(r.dir + f)) << f;
+        EXPECT_FALSE(slurp(d + "/out/frame-000030.png").empty());
+    }
+    // bare names beside the command that are not shows are refused before anything runs
+    for (const char *name : {"capture", "capture_probe", "libcapture_preload.so", "nosuchshow"}) {
+        SCOPED_TRACE(name);
+        std::string log;
+        EXPECT_EQ(command(s, std::string(name) + " --frames 0 --out " + d + "/bare", &log), 2);
+        EXPECT_EQ(log.rfind("capture: unknown show '" + std::string(name) + "': the pack's shows are ", 0), 0u) << log;
+        EXPECT_NE(log.find("hallek"), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_FALSE(fs::exists(d + "/bare"));
     }
 }
 

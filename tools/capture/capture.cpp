@@ -329,14 +329,42 @@ static void parse_options(int argc, char **argv)
         bad("frame %lld is beyond the length (%lld frames)", (long long)*o.frames.rbegin(), (long long)o.total);
 }
 
-// The path of the show's program: a path as given, or a name beside this command.
+// The path of the show's program: a path as given, or a show of the pack beside this
+// command (a bare name runs nothing else that lies there, such as this tool itself).
 static std::string find_show()
 {
-    std::string p = o.show.find('/') != std::string::npos ? o.show : self_dir + "/" + o.show;
+    std::string p = o.show;
+    if (o.show.find('/') == std::string::npos) {
+        std::istringstream pack(SHOWS);
+        std::string name;
+        while (pack >> name && name != o.show)
+            ;
+        if (name != o.show)
+            bad("unknown show '%s': the pack's shows are %s (a program of your own needs a path, e.g. ./%s)",
+                o.show.c_str(), SHOWS, o.show.c_str());
+        p = self_dir + "/" + o.show;
+    }
     struct stat st;
     if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(p.c_str(), X_OK) != 0)
-        bad("unknown show '%s' (no program %s)", o.show.c_str(), p.c_str());
+        bad("cannot find the show '%s': no program %s", o.show.c_str(), p.c_str());
     return fs::absolute(p).string();
+}
+
+#ifndef CAPTURE_LIBDIR
+#define CAPTURE_LIBDIR "../lib/shows"  // from the installed bin folder to the pack's libraries
+#endif
+
+// The preload library: beside this command in the build tree, or in the pack's library
+// folder when installed.
+static std::string find_preload()
+{
+    const char *name = "libcapture_preload.so";
+    std::string here = self_dir + "/" + name, installed = self_dir + "/" CAPTURE_LIBDIR "/" + name;
+    for (const std::string &p : {here, installed})
+        if (access(p.c_str(), R_OK) == 0)
+            return p;
+    bad("cannot find the preload library %s: looked in %s and %s", name, self_dir.c_str(),
+        (self_dir + "/" CAPTURE_LIBDIR).c_str());
 }
 
 static bool file_mentions(const std::string &path, const char *word)
@@ -865,9 +893,7 @@ int main(int argc, char **argv)
     self_dir = fs::canonical("/proc/self/exe").parent_path().string();
     parse_options(argc, argv);
     o.program = find_show();
-    std::string preload = self_dir + "/libcapture_preload.so";
-    if (access(preload.c_str(), R_OK) != 0)
-        bad("the preload library %s is missing", preload.c_str());
+    std::string preload = find_preload();
     prepare_output();
 
     const char *t = getenv("TMPDIR");
