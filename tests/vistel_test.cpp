@@ -73,7 +73,7 @@ static float f32(double x) { return float(x); }
 
 // ---- The cube and the blobs ----
 
-TEST(Cube, CornersQuadsAndUnitCornerNormals)
+TEST(VistelCube, CornersQuadsAndUnitCornerNormals)
 {
     const float want[8][3] = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1},
                               {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}, {1, -1, -1}};
@@ -126,7 +126,7 @@ static std::vector<float> field(float t)
 
 static int cell(int i, int j, int k) { return i * 576 + j * 24 + k; }
 
-TEST(Field, BlobsStartWhereTheyCircle)
+TEST(VistelField, BlobsStartWhereTheyCircle)
 {
     blobs(0);
     EXPECT_EQ(std::vector<float>(X, X + 3), (std::vector<float>{20, 12, 20}));
@@ -144,7 +144,7 @@ TEST(Field, BlobsStartWhereTheyCircle)
     EXPECT_EQ(X[1], 12);
 }
 
-TEST(Field, EveryCellFollowsTheRule)
+TEST(VistelField, EveryCellFollowsTheRule)
 {
     // At the start, at a time whose sines are not round, and after many turns: the whole
     // field, bit for bit; recomputed afresh each time, whatever it held.
@@ -157,7 +157,7 @@ TEST(Field, EveryCellFollowsTheRule)
     }
 }
 
-TEST(Field, ValuesAtTheStart)
+TEST(VistelField, ValuesAtTheStart)
 {
     blobs(0);
     const float in5 = f32(1.75 * double(1 - 25 / 36.0f) * double(1 - 25 / 36.0f));  // 5 cells from blob 0 only
@@ -194,7 +194,7 @@ static std::vector<Call> opening(float e)
     };
 }
 
-TEST(Cells, ProjectionFollowsTheMode)
+TEST(VistelCells, ProjectionFollowsTheMode)
 {
     std::fill(S, S + 13824, 0.0f);
     struct { int mode; double fov; } modes[] = {{1, 56.25}, {0, 45}};
@@ -212,7 +212,7 @@ TEST(Cells, ProjectionFollowsTheMode)
     s = 1;
 }
 
-TEST(Cells, EachCellAboveTheThresholdIsOneLitCube)
+TEST(VistelCells, EachCellAboveTheThresholdIsOneLitCube)
 {
     // A few cells set by hand, the rest empty: the threshold is the double 0.001,
     // compared with the cell's float value.
@@ -286,7 +286,7 @@ static void restart(Uint32 t0)
     gl.clear();
 }
 
-TEST(Pattern, HoldsNineteenFullStopsAtTheirPlaces)
+TEST(VistelPattern, HoldsNineteenFullStopsAtTheirPlaces)
 {
     ASSERT_EQ(std::string(q).size(), 128u);
     std::string want(128, ' ');
@@ -295,7 +295,7 @@ TEST(Pattern, HoldsNineteenFullStopsAtTheirPlaces)
     EXPECT_EQ(std::string(q), want);
 }
 
-TEST(Pattern, ModesFollowTheTimelineAndAlternateOnEachPass)
+TEST(VistelPattern, ModesFollowTheTimelineAndAlternateOnEachPass)
 {
     // Three passes, a step every 64 ms; the clock starts near the top of the tick range
     // and runs across its wrap. The second pass starts in zoom mode and switches the other
@@ -325,7 +325,7 @@ TEST(Pattern, ModesFollowTheTimelineAndAlternateOnEachPass)
         EXPECT_EQ(gl[i], (i % 2 ? Call{"glPopAttrib", {}} : Call{"glPushAttrib", {0xFFFFF}})) << i;
 }
 
-TEST(Pattern, ATimelineAtExactly64MsAStep)
+TEST(VistelPattern, ATimelineAtExactly64MsAStep)
 {
     // The table's times: the switch at step n comes n * 64 ms after the start.
     restart(1000);
@@ -346,7 +346,7 @@ TEST(Pattern, ATimelineAtExactly64MsAStep)
     EXPECT_EQ(w, 19);
 }
 
-TEST(Pattern, OneStepAFrameCountedFromTheFramesTick)
+TEST(VistelPattern, OneStepAFrameCountedFromTheFramesTick)
 {
     struct { Uint32 gap; int steps; } gaps[] = {
         {63, 0}, {64, 1}, {200, 1}, {5000, 1},  // a slow frame takes one step only
@@ -363,7 +363,7 @@ TEST(Pattern, OneStepAFrameCountedFromTheFramesTick)
     }
 }
 
-TEST(Pattern, PositionZeroIsFirstLookedAtOnTheWrap)
+TEST(VistelPattern, PositionZeroIsFirstLookedAtOnTheWrap)
 {
     const char *shipped = q;
     std::string only0 = "." + std::string(127, ' ');
@@ -378,7 +378,7 @@ TEST(Pattern, PositionZeroIsFirstLookedAtOnTheWrap)
     s = 1;
 }
 
-TEST(Clock, TimeAndAnglesFromTheTicks)
+TEST(VistelClock, TimeAndAnglesFromTheTicks)
 {
     // t = (v - u) pi / 8000 from the exact unsigned difference, rounded to float; the
     // angles from it in float times a whole number, over the double pi.
@@ -472,7 +472,7 @@ static const std::vector<Call> QUAD = {
     {"glEnd", {}},
 };
 
-struct Passes : testing::Test {
+struct VistelPasses : testing::Test {
     void SetUp() override
     {
         std::fill(S, S + 13824, 0.0f);  // the lattice draws nothing but its opening
@@ -482,7 +482,7 @@ struct Passes : testing::Test {
     void TearDown() override { s = 1; }
 };
 
-TEST_F(Passes, GlowDoublesTheCornerPictureUpTo256AndAddsItOverTheLattice)
+TEST_F(VistelPasses, GlowDoublesTheCornerPictureUpTo256AndAddsItOverTheLattice)
 {
     s = 1;
     glow();
@@ -514,7 +514,7 @@ TEST_F(Passes, GlowDoublesTheCornerPictureUpTo256AndAddsItOverTheLattice)
         EXPECT_EQ(got[i], w[i]) << "call " << i;
 }
 
-TEST_F(Passes, ZoomAdds24EverNarrowerFainterLayers)
+TEST_F(VistelPasses, ZoomAdds24EverNarrowerFainterLayers)
 {
     s = 0;
     zoom();
@@ -676,7 +676,7 @@ static bool grey(uint32_t c) { return red(c) == green(c) && red(c) == blue(c); }
 // 11 to 29 zoom, 30 to 42 glow and 43 zooms again.
 const std::vector<int> seen = {0, 1, 10, 11, 13, 29, 30, 43};
 
-struct Played : testing::Test {
+struct VistelPlayed : testing::Test {
     static ::Run run;
     static void SetUpTestSuite() { run = capture("vistel", {"--fps", "5", "--frames", "0,1,10,11,13,29,30,43"}); }
     struct Look {
@@ -695,14 +695,14 @@ struct Played : testing::Test {
         return l;
     }
 };
-::Run Played::run;
+::Run VistelPlayed::run;
 
 // Pixels of frame n that the lattice and its overlay do not explain, in the columns
 // x0..x1 and rows y0..y1: a colour off grey where no cube is, a cube where no colour is,
 // light the overlay cannot bring. The glow reaches 40 pixels from the cubes at most; a
 // zoom layer shows what lies between a pixel and half way to the centre, so a lit pixel
 // outside the cubes has cubes (8 pixels of filtering allowed) on that stretch.
-static int unexplained(const Played::Look &l, int x0, int x1, int y0, int y1, std::string *why)
+static int unexplained(const VistelPlayed::Look &l, int x0, int x1, int y0, int y1, std::string *why)
 {
     int bad = 0;
     for (int y = y0; y <= y1; y++)
@@ -735,7 +735,7 @@ static int unexplained(const Played::Look &l, int x0, int x1, int y0, int y1, st
     return bad;
 }
 
-TEST_F(Played, EveryPixelIsTheLatticeOfItsPoseOrItsOverlay)
+TEST_F(VistelPlayed, EveryPixelIsTheLatticeOfItsPoseOrItsOverlay)
 {
     ASSERT_EQ(run.status, 0) << run.log;
     for (int n : seen) {
@@ -748,7 +748,7 @@ TEST_F(Played, EveryPixelIsTheLatticeOfItsPoseOrItsOverlay)
     }
 }
 
-TEST_F(Played, FirstFrameIsUnrotatedAndTheNextLagsAFrame)
+TEST_F(VistelPlayed, FirstFrameIsUnrotatedAndTheNextLagsAFrame)
 {
     // Frame 0 is drawn before any angle is computed; frame 1 with the angles of frame 0's
     // clock, already 20 and -15 degrees about y and z. Each fits its own pose only.
@@ -763,7 +763,7 @@ TEST_F(Played, FirstFrameIsUnrotatedAndTheNextLagsAFrame)
     EXPECT_EQ(pose(1).a[1], 20);
 }
 
-TEST_F(Played, ZoomModeLooksNarrowerThanGlowMode)
+TEST_F(VistelPlayed, ZoomModeLooksNarrowerThanGlowMode)
 {
     // Frame 11 is the first of zoom mode: with glow mode's wider view it would not fit.
     ASSERT_EQ(run.status, 0) << run.log;
@@ -776,7 +776,7 @@ TEST_F(Played, ZoomModeLooksNarrowerThanGlowMode)
 
 // Grey pixels of at least the given level beyond the cubes: near them (up to 30 pixels
 // off) and far out (more than 30).
-static void halo(const Played::Look &l, int level, int *near, int *far)
+static void halo(const VistelPlayed::Look &l, int level, int *near, int *far)
 {
     *near = *far = 0;
     for (int i = 0; i < W * H; i++)
@@ -784,7 +784,7 @@ static void halo(const Played::Look &l, int level, int *near, int *far)
             (l.dist[i] <= 30 ? *near : *far) += 1;
 }
 
-TEST_F(Played, GlowIsAHaloAtFullStrengthZoomStreaksRunOut)
+TEST_F(VistelPlayed, GlowIsAHaloAtFullStrengthZoomStreaksRunOut)
 {
     // Each glow frame, the first with the initial white and the one after the zoom frames
     // alike, lights the pixels round the cubes in full grey, and no further; the zoom
@@ -811,7 +811,7 @@ TEST_F(Played, GlowIsAHaloAtFullStrengthZoomStreaksRunOut)
     }
 }
 
-TEST_F(Played, NoScratchPictureShowsInTheLowerLeftCorner)
+TEST_F(VistelPlayed, NoScratchPictureShowsInTheLowerLeftCorner)
 {
     // The small pictures are drawn into the lower-left 256 x 256 pixels; what the frame
     // shows there is only the full-size lattice and its overlay.
@@ -840,7 +840,7 @@ const EndCase ends[] = {
     {"close@f1,motion*3@f1,space@f1", 5},     // one event a frame: the close request and the motions first
 };
 
-TEST(End, AnyKeyEndsItOneEventAFrame)
+TEST(VistelEnd, AnyKeyEndsItOneEventAFrame)
 {
     for (const EndCase &c : ends) {
         auto r = capture("vistel", {"--fps", "10", "--seconds", "1", "--until-exit", "--keys", c.keys});
@@ -850,7 +850,7 @@ TEST(End, AnyKeyEndsItOneEventAFrame)
     }
 }
 
-TEST(End, TheCloseRequestAndMotionsDoNot)
+TEST(VistelEnd, TheCloseRequestAndMotionsDoNot)
 {
     auto r = capture("vistel", {"--fps", "10", "--seconds", "0.6", "--keys", "close@f1,motion*2@f2,close@f4"});
     EXPECT_EQ(r.status, 0) << r.log;
@@ -868,7 +868,7 @@ const StartCase starts[] = {
     {"SDL_VIDEODRIVER=dummy", 3, "vistel: cannot set the 640x480 OpenGL display mode: "},  // no OpenGL there
 };
 
-TEST(Start, FailuresEndWithTheirStatus)
+TEST(VistelStart, FailuresEndWithTheirStatus)
 {
     for (const StartCase &c : starts) {
         auto r = alone("vistel", c.env);
