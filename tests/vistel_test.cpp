@@ -446,15 +446,19 @@ static std::vector<std::string> shown(std::vector<Call> calls)
 
 static void append(std::vector<Call> &a, const std::vector<Call> &b) { a.insert(a.end(), b.begin(), b.end()); }
 
-static std::vector<Call> small(int size)
-{
-    return {{"glViewport", {0, 0, double(size), double(size)}}, {"glDisable", {GL_BLEND}}, {"glEnable", {GL_DEPTH_TEST}}};
-}
-static const Call CELLS = {"cells", {}};
 static std::vector<Call> copy(GLuint tex, int size)
 {
     return {{"glBindTexture", {GL_TEXTURE_2D, double(tex)}},
             {"glCopyTexImage2D", {GL_TEXTURE_2D, 0, GL_LUMINANCE, 0, 0, double(size), double(size), 0}}};
+}
+static const Call CELLS = {"cells", {}};  // shows as "cells()", as folded() writes a cell pass
+// The lattice drawn size x size in the lower-left corner and copied into texture tex.
+static std::vector<Call> corner(int size, GLuint tex)
+{
+    std::vector<Call> c = {{"glViewport", {0, 0, double(size), double(size)}}, {"glDisable", {GL_BLEND}},
+                           {"glEnable", {GL_DEPTH_TEST}}, CELLS};
+    append(c, copy(tex, size));
+    return c;
 }
 static const std::vector<Call> OVERLAY = {
     {"glMatrixMode", {GL_PROJECTION}}, {"glLoadIdentity", {}}, {"glOrtho", {0, 640, 480, 0, -1, 1}},
@@ -480,15 +484,20 @@ struct VistelPasses : testing::Test {
         gl.clear();
     }
     void TearDown() override { s = 1; }
+    static void expect(const std::vector<Call> &want)
+    {
+        std::vector<std::string> got = folded(), w = shown(want);
+        ASSERT_EQ(got.size(), w.size());
+        for (size_t i = 0; i < w.size(); i++)
+            EXPECT_EQ(got[i], w[i]) << "call " << i;
+    }
 };
 
 TEST_F(VistelPasses, GlowDoublesTheCornerPictureUpTo256AndAddsItOverTheLattice)
 {
     s = 1;
     glow();
-    std::vector<Call> want = small(32);
-    want.push_back(CELLS);
-    append(want, copy(21, 32));
+    std::vector<Call> want = corner(32, 21);
     append(want, ADDITIVE);
     for (int n = 1; n < 4; n++) {
         int size = 32 << n;
@@ -508,19 +517,14 @@ TEST_F(VistelPasses, GlowDoublesTheCornerPictureUpTo256AndAddsItOverTheLattice)
     append(want, ADDITIVE);
     want.push_back({"glBindTexture", {GL_TEXTURE_2D, 24}});
     append(want, QUAD);
-    std::vector<std::string> got = folded(), w = shown(want);
-    ASSERT_EQ(got.size(), w.size());
-    for (size_t i = 0; i < w.size(); i++)
-        EXPECT_EQ(got[i], w[i]) << "call " << i;
+    expect(want);
 }
 
 TEST_F(VistelPasses, ZoomAdds24EverNarrowerFainterLayers)
 {
     s = 0;
     zoom();
-    std::vector<Call> want = small(128);
-    want.push_back(CELLS);
-    append(want, copy(23, 128));
+    std::vector<Call> want = corner(128, 23);
     want.push_back({"glViewport", {0, 0, 640, 480}});
     want.push_back(CELLS);
     append(want, OVERLAY);
@@ -547,10 +551,7 @@ TEST_F(VistelPasses, ZoomAdds24EverNarrowerFainterLayers)
     }
     want.push_back({"glEnd", {}});
     EXPECT_NEAR(sum, 1.25, 1e-6);
-    std::vector<std::string> got = folded(), w = shown(want);
-    ASSERT_EQ(got.size(), w.size());
-    for (size_t i = 0; i < w.size(); i++)
-        EXPECT_EQ(got[i], w[i]) << "call " << i;
+    expect(want);
     // The last layer shows [0.23, 0.77] of the picture at alpha 0.1 / 24.
     const Call &last = gl[gl.size() - 10];
     EXPECT_NEAR(last.a[3], 0.1 / 24, 1e-7);
