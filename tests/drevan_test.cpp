@@ -125,7 +125,7 @@ static std::vector<std::vector<Vtx>> craft_triangles()
     return t;
 }
 
-TEST(Craft, SeventySixTrianglesAsTheWordsGiveThemMirroredInXZero)
+TEST(DrevanCraft, SeventySixTrianglesAsTheWordsGiveThemMirroredInXZero)
 {
     ASSERT_TRUE(window()) << SDL_GetError();
     m();
@@ -173,7 +173,7 @@ TEST(Craft, SeventySixTrianglesAsTheWordsGiveThemMirroredInXZero)
 
 // ---- The cross-section and the levels ----
 
-TEST(Profile, ColumnsAndLevelsLieOnOneCurve)
+TEST(DrevanProfile, ColumnsAndLevelsLieOnOneCurve)
 {
     const double col[17] = {9, 9.76171875, 9, 7.32421875, 5.25, 3.19921875, 1.5, 0.38671875, 0,
                             0.38671875, 1.5, 3.19921875, 5.25, 7.32421875, 9, 9.76171875, 9};
@@ -194,7 +194,7 @@ TEST(Profile, ColumnsAndLevelsLieOnOneCurve)
 
 // ---- The meander and the ring ----
 
-TEST(Meander, FiftyOneFifteenBitDrawsInTheOrderAPF)
+TEST(DrevanMeander, FiftyOneFifteenBitDrawsInTheOrderAPF)
 {
     // Values with high bits set: only the low 15 bits of a draw count.
     std::vector<int> v;
@@ -242,7 +242,7 @@ static void expect_row(int slot, long R)
     }
 }
 
-TEST(Ring, RecyclingGivesExactlyTheRowItReplaces)
+TEST(DrevanRing, RecyclingGivesExactlyTheRowItReplaces)
 {
     srand(12345);
     script.clear();
@@ -278,7 +278,7 @@ static void takeoff()
         v = h(0);
 }
 
-TEST(Bars, OneEvery551FramesTheFirstReachedAt450)
+TEST(DrevanBars, OneEvery551FramesTheFirstReachedAt450)
 {
     srand(777);
     script.clear();
@@ -318,7 +318,7 @@ const GlideCase glides[] = {
     {0, 1, {}, 0, 0},
 };
 
-TEST(Bars, AGlideLeavesTheBarsLevelAndOnlyFromIt)
+TEST(DrevanBars, AGlideLeavesTheBarsLevelAndOnlyFromIt)
 {
     for (const GlideCase &c : glides) {
         takeoff();
@@ -352,7 +352,7 @@ TEST(Bars, AGlideLeavesTheBarsLevelAndOnlyFromIt)
     script.clear();
 }
 
-TEST(Bars, BarLevelIsAFifteenBitDrawModuloThree)
+TEST(DrevanBars, BarLevelIsAFifteenBitDrawModuloThree)
 {
     takeoff();
     queue({0x7FFF0005});  // 5 % 3 = 2; the whole word % 3 would be 0
@@ -362,7 +362,7 @@ TEST(Bars, BarLevelIsAFifteenBitDrawModuloThree)
     EXPECT_EQ(E, 450);
 }
 
-TEST(Bars, ALongFlightNeverHitsABar)
+TEST(DrevanBars, ALongFlightNeverHitsABar)
 {
     // Over 200 bars of the library's own draws: at every bar the craft is off its level,
     // it only ever glides from it, and the camera follows the craft's height 49 frames late.
@@ -398,7 +398,7 @@ const char *const T0 = "946684800";  // the capture's fixed time of day
 
 // Two runs at the capture's own time and one a second later, against the frames
 // drawn here with the show's code from the same seed.
-struct Flown : testing::Test {
+struct DrevanFlown : testing::Test {
     static ::Run run, again, later;
     static std::vector<uint32_t> own[3];  // drawn here with n = 9, 10, 11
     static void SetUpTestSuite()
@@ -418,10 +418,10 @@ struct Flown : testing::Test {
         }
     }
 };
-::Run Flown::run, Flown::again, Flown::later;
-std::vector<uint32_t> Flown::own[3];
+::Run DrevanFlown::run, DrevanFlown::again, DrevanFlown::later;
+std::vector<uint32_t> DrevanFlown::own[3];
 
-TEST_F(Flown, FirstShownFrameIsTheEleventhDrawn)
+TEST_F(DrevanFlown, FirstShownFrameIsTheEleventhDrawn)
 {
     ASSERT_EQ(run.status, 0) << run.log;
     ASSERT_EQ(own[1].size(), 640u * 480u) << SDL_GetError();
@@ -432,7 +432,7 @@ TEST_F(Flown, FirstShownFrameIsTheEleventhDrawn)
     EXPECT_FALSE(f0 == f1);
 }
 
-TEST_F(Flown, SameTimeOfDaySameFlight)
+TEST_F(DrevanFlown, SameTimeOfDaySameFlight)
 {
     ASSERT_EQ(again.status, 0) << again.log;
     ASSERT_EQ(later.status, 0) << later.log;
@@ -441,7 +441,7 @@ TEST_F(Flown, SameTimeOfDaySameFlight)
     EXPECT_FALSE(frame(later, 0) == frame(run, 0)) << "another second, another valley";
 }
 
-TEST_F(Flown, ValleyRiverAndSunset)
+TEST_F(DrevanFlown, ValleyRiverAndSunset)
 {
     // A second on, the valley runs straight enough to see down to its far end.
     ASSERT_EQ(later.status, 0) << later.log;
@@ -467,7 +467,7 @@ TEST_F(Flown, ValleyRiverAndSunset)
     EXPECT_GT(craft, 500);
 }
 
-TEST(Keys, OnlyEscapeEndsItOneEventAFrame)
+TEST(DrevanKeys, OnlyEscapeEndsItOneEventAFrame)
 {
     // a and its release, the close request, then five motions ahead of Escape.
     auto r = capture("drevan", {"--seconds", "2", "--until-exit", "--keys",
@@ -477,7 +477,7 @@ TEST(Keys, OnlyEscapeEndsItOneEventAFrame)
     EXPECT_EQ(r.frames, 15);
 }
 
-TEST(Start, DisplayModeThatCannotBeSetExitsWithOneLine)
+TEST(DrevanStart, DisplayModeThatCannotBeSetExitsWithOneLine)
 {
     auto r = alone("drevan", "SDL_VIDEODRIVER=none-such");
     EXPECT_EQ(r.exit_status, 3);
