@@ -25,10 +25,7 @@ static void Flight(benchmark::State &st)
     srand(1);
     waves();
     ring();
-    n = E = a = 0;
-    L = L_to = L_from = 0;
-    for (double &v : H)
-        v = h(0);
+    takeoff();
     double sum = 0;
     for (auto _ : st) {
         schedule();

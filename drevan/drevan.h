@@ -32,6 +32,7 @@ extern double H[50];             // height log: the craft's heights, read by the
 
 double h(double L);  // height of flight level L
 void start();        // fixed drawing state, the craft, the valley and the flight from their start
+void takeoff();      // the flight's state at its start: no bar, level 0, the log at h(0)
 void schedule();     // sets up the next bar once the last one is 100 frames behind
 void camera();       // the projection: frustum, heading and bank along the centre line, position
 void level();        // the craft's level towards the bar, and its height into the log

@@ -18,6 +18,11 @@ void start()
     m();
     waves();
     ring();
+    takeoff();
+}
+
+void takeoff()
+{
     n = E = a = 0;
     L = L_to = L_from = 0;
     for (double &v : H)

@@ -98,20 +98,25 @@ const float PAL[7][3] = {{1, 0, 1}, {0.1f, 0.9f, 0.9f}, {1, 0, 0}, {0.3f, 0.3f, 
 
 struct Vtx { float x, y, z, r, g, b; };
 
-// The craft's list played back in feedback mode with no transformation: every
-// triangle's corners in model units, in the order they were sent, and their colour.
-static std::vector<std::vector<Vtx>> craft_triangles()
+// What draw() sends, played back in feedback mode through an orthographic box of
+// half-widths (dx, dz) around x = 0, z = 0 and from y0 to y1: every triangle's corners
+// in the coordinates they were sent in (through draw's own modelview), in the order
+// they were sent, with their colour.
+template <class Draw>
+static std::vector<std::vector<Vtx>> triangles(Draw draw, float dx, float y0, float y1, float dz)
 {
-    static std::vector<GLfloat> fb(100000);
+    static std::vector<GLfloat> fb(1 << 20);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    glOrtho(-dx, dx, y0, y1, -dz, dz);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glViewport(0, 0, 640, 480);
     glFeedbackBuffer(GLsizei(fb.size()), GL_3D_COLOR, fb.data());
     glRenderMode(GL_FEEDBACK);
-    glCallList(l);
+    draw();
     int k = glRenderMode(GL_RENDER);
+    EXPECT_GE(k, 0) << "the feedback buffer overflowed";
     std::vector<std::vector<Vtx>> t;
     for (int i = 0; i < k;) {
         EXPECT_EQ(fb[i], GL_POLYGON_TOKEN);
@@ -119,7 +124,8 @@ static std::vector<std::vector<Vtx>> craft_triangles()
         i += 2;
         std::vector<Vtx> p;
         for (int j = 0; j < c; j++, i += 7)
-            p.push_back({fb[i] / 320 - 1, fb[i + 1] / 240 - 1, fb[i + 2] * 2 - 1, fb[i + 3], fb[i + 4], fb[i + 5]});
+            p.push_back({fb[i] / 640 * 2 * dx - dx, y0 + fb[i + 1] / 480 * (y1 - y0),
+                         -dz * (2 * fb[i + 2] - 1), fb[i + 3], fb[i + 4], fb[i + 5]});
         t.push_back(p);
     }
     return t;
@@ -130,7 +136,7 @@ TEST(DrevanCraft, SeventySixTrianglesAsTheWordsGiveThemMirroredInXZero)
     ASSERT_TRUE(window()) << SDL_GetError();
     m();
     ASSERT_TRUE(glIsList(l));
-    std::vector<std::vector<Vtx>> t = craft_triangles();
+    std::vector<std::vector<Vtx>> t = triangles([] { glCallList(l); }, 1, -1, 1, 1);
     ASSERT_EQ(t.size(), 76u);
     float lo[3] = {9, 9, 9}, hi[3] = {-9, -9, -9};
     int seam = 0;
@@ -267,16 +273,236 @@ TEST(DrevanRing, RecyclingGivesExactlyTheRowItReplaces)
     EXPECT_LE(most, 42.5) << "17 waves of at most 2.5";
 }
 
-// ---- Bars and glides ----
-
-// The flight's state afresh, as start() leaves it, without drawing anything.
-static void takeoff()
+// The ring as it stands at frame n: rows n to n + 399.
+static void fly_to(int n)
 {
-    n = E = a = 0;
-    L = L_to = L_from = 0;
-    for (double &v : H)
-        v = h(0);
+    ring();
+    for (int f = 0; f < n; f++)
+        recycle(f);
 }
+
+TEST(DrevanValley, StripsFromTheCameraOutwardAndTheRiver)
+{
+    ASSERT_TRUE(window()) << SDL_GetError();
+    srand(99);
+    script.clear();
+    waves();
+    const int at = 395;  // the strips of slots 0 to 10, tinted blue, are 5 to 15 rows out
+    fly_to(at);
+    auto t = triangles([] { valley(at); }, 64, -1, 201, 20);
+    ASSERT_EQ(t.size(), 399u * 32 + 2 * 399 - 2) << "399 strips of 17 column pairs, then the river";
+    int top = 0;
+    for (size_t i = 0; i < t.size(); i++) {
+        ASSERT_EQ(t[i].size(), 3u);
+        int lo = 999, hi = -1;
+        for (const Vtx &v : t[i]) {
+            int q = int(std::lround(v.y * 2));  // rows from the camera, 0.5 apart
+            lo = std::min(lo, q);
+            hi = std::max(hi, q);
+            ASSERT_NEAR(v.y, q / 2.0, 1e-3);
+            int j = int(std::lround(v.x - cx(at + q))) + 8;
+            ASSERT_NEAR(v.x, vx((at + q) % 400, j)[0], 1e-3) << "triangle " << i;
+            ASSERT_NEAR(v.z, z(j), 1e-3) << "triangle " << i;
+            top = std::max(top, q);
+            if (i < 399 * 32) {
+                EXPECT_EQ(v.r, 0.0f);
+                EXPECT_EQ(v.g, float(std::exp(-std::fabs(0.6 * (j - 8))))) << "column " << j;
+            } else {
+                EXPECT_TRUE(j == 7 || j == 9) << "the river runs on columns 7 and 9";
+                EXPECT_EQ(v.r, 0.0f);
+                EXPECT_EQ(v.g, 0.0f);
+                EXPECT_EQ(v.b, 1.0f);
+            }
+        }
+        ASSERT_EQ(hi - lo, 1) << "each triangle spans two neighbouring rows, triangle " << i;
+        if (i < 399 * 32) {
+            EXPECT_EQ(lo, int(i / 32)) << "strip r joins rows n + r and n + r + 1";
+            float b = lo >= 5 && lo <= 15 ? 1.0f : 0.0f;
+            for (const Vtx &v : t[i])
+                EXPECT_EQ(v.b, b) << "strip " << lo;
+        }
+    }
+    EXPECT_EQ(top, 399) << "the last strip reaches row n + 399 and no further";
+}
+
+struct BarCase {
+    int n, E, a;
+    bool drawn;
+};
+const BarCase bars[] = {
+    {50, 450, 0, false},  // 400 rows ahead: not in the ring yet
+    {51, 450, 0, true},   // 399 rows ahead: the far end of the ring
+    {449, 450, 2, true},
+    {450, 450, 1, false},  // reached
+    {300, 0, 1, false},    // none scheduled
+};
+
+TEST(DrevanValley, BarSpansTheValleyAtItsLevel)
+{
+    ASSERT_TRUE(window()) << SDL_GetError();
+    srand(5);
+    script.clear();
+    waves();
+    for (const BarCase &c : bars) {
+        fly_to(c.n + 1);  // the bar is drawn after row n has been recycled
+        n = c.n;
+        E = c.E;
+        a = c.a;
+        auto t = triangles([] {
+            glTranslated(0, -n / 2.0, 0);
+            bar();
+        }, 64, -1, 201, 20);
+        if (!c.drawn) {
+            EXPECT_TRUE(t.empty()) << "n " << c.n << " E " << c.E;
+            continue;
+        }
+        ASSERT_EQ(t.size(), 2u) << "n " << c.n;
+        const int cols[6] = {5 - c.a, 6 - c.a, 11 + c.a, 11 + c.a, 10 + c.a, 5 - c.a};
+        for (int k = 0; k < 6; k++) {
+            const Vtx &v = t[k / 3][k % 3];
+            EXPECT_NEAR(v.x, vx(c.E % 400, cols[k])[0], 1e-3) << "corner " << k;
+            EXPECT_NEAR(v.y, (c.E - c.n) / 2.0, 1e-3) << "corner " << k;
+            EXPECT_NEAR(v.z, z(cols[k]), 1e-3) << "corner " << k;
+            EXPECT_EQ(v.r, 0.3f);
+            EXPECT_EQ(v.g, 0.3f);
+            EXPECT_EQ(v.b, 0.3f);
+        }
+        EXPECT_EQ(z(cols[0]), h(c.a)) << "the upper edge at the level's height";
+    }
+}
+
+// ---- The camera and the craft's place ----
+
+// Window positions of the points draw() sends, through the projection in place.
+template <class Draw>
+static std::vector<std::pair<float, float>> points(Draw draw)
+{
+    static GLfloat fb[1000];
+    glFeedbackBuffer(1000, GL_3D_COLOR, fb);
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    int k = glRenderMode(GL_RENDER);
+    std::vector<std::pair<float, float>> p;
+    for (int i = 0; i + 8 <= k; i += 8) {
+        EXPECT_EQ(fb[i], GL_POINT_TOKEN);
+        p.push_back({fb[i + 1], fb[i + 2]});
+    }
+    return p;
+}
+
+// Where a point of the world lands on the 640x480 screen, worked out by hand: the
+// camera stands at (c, 0, e), banked by b and turned by t (degrees) about world y and z,
+// looking along +y through a frustum 2 wide and 1.5 high at distance 5.
+static std::pair<double, double> screen(double x, double y, double zz, double c, double e, double t, double b)
+{
+    const double rad = M_PI / 180;
+    x -= c;
+    zz -= e;
+    double x1 = x * std::cos(b * rad) + zz * std::sin(b * rad), z1 = -x * std::sin(b * rad) + zz * std::cos(b * rad);
+    double x2 = x1 * std::cos(t * rad) - y * std::sin(t * rad), y2 = x1 * std::sin(t * rad) + y * std::cos(t * rad);
+    return {(5 * x2 / y2 + 1) * 320, (5 / 0.75 * z1 / y2 + 1) * 240};
+}
+
+// Centre-line values of the rows a frame at n = 1000 reads, on an otherwise straight valley.
+static void course(double c0, double d, double c10, double c20, double c64, double d64)
+{
+    for (int i = 0; i < 400; i++)
+        V[i][8][0] = 0;
+    V[1000 % 400][8][0] = c0;
+    V[1001 % 400][8][0] = c0 + d;
+    V[1010 % 400][8][0] = c10;
+    V[1020 % 400][8][0] = c20;
+    V[1064 % 400][8][0] = c64;
+    V[1065 % 400][8][0] = c64 + d64;
+}
+
+struct CameraCase { double d, c10, e; };
+const CameraCase cameras[] = {
+    {0, 7, 3.19921875},  // straight on: the centre line ten rows on is in the middle
+    {0.1, -2, 5.25},     // turned by atan(0.1) in units of 180/3.14 degrees, banked 10 degrees
+    {-0.05, 30, 6},
+};
+
+TEST(DrevanCamera, OverTheCentreLineTenRowsOnAtTheLoggedHeight)
+{
+    ASSERT_TRUE(window()) << SDL_GetError();
+    for (const CameraCase &c : cameras) {
+        course(3, c.d, c.c10, 0, 0, 0);
+        n = 1000;
+        for (double &v : H)
+            v = 99;  // only the entry for this frame may count
+        H[1000 % 50] = c.e;
+        camera();
+        glLoadIdentity();
+        const double world[4][3] = {{c.c10, 50, c.e}, {c.c10 + 1, 50, c.e}, {c.c10, 50, c.e + 1}, {c.c10 - 4, 150, c.e - 2}};
+        auto got = points([&] {
+            glBegin(GL_POINTS);
+            for (auto &w : world)
+                glVertex3dv(w);
+            glEnd();
+        });
+        ASSERT_EQ(got.size(), 4u) << "d " << c.d;
+        double t = std::atan(c.d) * 180 / 3.14, b = c.d * 100;
+        for (int k = 0; k < 4; k++) {
+            auto want = screen(world[k][0], world[k][1], world[k][2], c.c10, c.e, t, b);
+            EXPECT_NEAR(got[k].first, want.first, 0.01) << "d " << c.d << " point " << k;
+            EXPECT_NEAR(got[k].second, want.second, 0.01) << "d " << c.d << " point " << k;
+        }
+        if (c.d == 0) {
+            EXPECT_NEAR(got[0].first, 320, 0.01);
+            EXPECT_NEAR(got[0].second, 240, 0.01);
+            EXPECT_NEAR(got[1].first, 352, 0.01) << "one unit right at 50 units: 320 * 5 / 50 px";
+            EXPECT_NEAR(got[2].second, 272, 0.01) << "one unit up at 50 units: 240 * 5 / 0.75 / 50 px";
+        }
+    }
+}
+
+struct CraftCase { double c20, L, L_to, c64, d64; };
+const CraftCase crafts[] = {
+    {0, 0, 0, 0, 0},           // cruising: 5 degrees nose up
+    {0.8, 0.4, 2, 4, 0.05},    // climbing: more nose up; yawed and banked with the course ahead
+    {-0.7, 1.7, 0, -3, -0.1},  // diving: nose down
+};
+
+TEST(DrevanCamera, CraftEightUnitsAheadPitchedWithItsClimb)
+{
+    ASSERT_TRUE(window()) << SDL_GetError();
+    GLuint keep = l, dots = glGenLists(1);
+    const double model[4][3] = {{0, 0, 0}, {0, 0.5, 0}, {0.3, 0, 0}, {0, 0, 0.3}};  // kept in view
+    glNewList(dots, GL_COMPILE);
+    glBegin(GL_POINTS);
+    for (auto &v : model)
+        glVertex3dv(v);
+    glEnd();
+    glEndList();
+    for (const CraftCase &c : crafts) {
+        course(0, 0, 0, c.c20, c.c64, c.d64);
+        n = 1000;
+        for (double &v : H)
+            v = h(c.L);  // the camera at the craft's level
+        L = c.L;
+        L_to = c.L_to;
+        camera();
+        l = dots;
+        auto got = points([] { craft(); });
+        l = keep;
+        ASSERT_EQ(got.size(), 4u);
+        const double rad = M_PI / 180, p = ((c.L_to - c.L) * 10 + 5) * rad;
+        const double y = -std::atan(c.d64) * 180 / 3.14 * rad, b = c.d64 * 300 * rad;
+        for (int k = 0; k < 4; k++) {
+            double x0 = model[k][0], y0 = model[k][1], z0 = model[k][2];
+            double x1 = x0 * std::cos(b) + z0 * std::sin(b), z1 = -x0 * std::sin(b) + z0 * std::cos(b);
+            double x2 = x1 * std::cos(y) - y0 * std::sin(y), y2 = x1 * std::sin(y) + y0 * std::cos(y);
+            double y3 = y2 * std::cos(p) - z1 * std::sin(p), z3 = y2 * std::sin(p) + z1 * std::cos(p);
+            auto want = screen(x2 + c.c20, y3 + 8, z3 + h(c.L) - 0.1, 0, h(c.L), 0, 0);
+            EXPECT_NEAR(got[k].first, want.first, 0.01) << "case " << c.L << " point " << k;
+            EXPECT_NEAR(got[k].second, want.second, 0.01) << "case " << c.L << " point " << k;
+        }
+    }
+    glDeleteLists(dots, 1);
+}
+
+// ---- Bars and glides ----
 
 TEST(DrevanBars, OneEvery551FramesTheFirstReachedAt450)
 {
