@@ -85,7 +85,7 @@ static double ranOf(int raw, double x) { return (raw & 0x7FFF) / 32767.0 * x - x
 
 // ---- The unit cube ----
 
-TEST(Genbox, TwoFansFromOppositeCorners)
+TEST(LunvikGenbox, TwoFansFromOppositeCorners)
 {
     const double first[8][3] = {{1, 1, 1}, {0, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 1, 1}};
     std::vector<Call> want = {{"glTranslated", {-0.5, -0.5, -0.5}}};
@@ -104,7 +104,7 @@ TEST(Genbox, TwoFansFromOppositeCorners)
 
 // ---- Flat figures ----
 
-TEST(Polygon, ThreeBulgesAndAClosedRim)
+TEST(LunvikPolygon, ThreeBulgesAndAClosedRim)
 {
     gl.clear();
     polygon(180, 3, 2.1, 0.2);
@@ -126,7 +126,7 @@ TEST(Polygon, ThreeBulgesAndAClosedRim)
     EXPECT_NEAR(rim(45)[0], -2.1, 1e-6) << "a quarter of the rim round, at -x, between two bulges";
 }
 
-TEST(Strip, NoSegmentsIsOnePairAndDrawsNothing)
+TEST(LunvikStrip, NoSegmentsIsOnePairAndDrawsNothing)
 {
     struct { int a; double alpha; } cases[] = {
         {140, -1 / 20.0},  // m = -1: the head's fade gives a negative alpha, invisible
@@ -164,7 +164,7 @@ static std::vector<std::array<double, 2>> pathOf(const std::vector<int> &r)
     return s;
 }
 
-TEST(Koe, CrawlsIn98CallsAndFollowsItsPath)
+TEST(LunvikKoe, CrawlsIn98CallsAndFollowsItsPath)
 {
     // Stroke 2, from its first call on: 58 calls growing by 5 segments, 40 leaving along
     // the whole path, then a new path.
@@ -229,7 +229,7 @@ static Build cubeCall()
     return {int(only("glPushMatrix").size()), draws};
 }
 
-TEST(Cube, ListGrowsToItsLimitAndThinsOutOnTheWayDown)
+TEST(LunvikCube, ListGrowsToItsLimitAndThinsOutOnTheWayDown)
 {
     // Draws with the high bits set: only the low 15 bits count, so the limit is 10 for
     // a raw 0x7FFF0000 and 74 for 2^31 - 1 (with all 31 bits it would run past the table).
@@ -266,7 +266,7 @@ TEST(Cube, ListGrowsToItsLimitAndThinsOutOnTheWayDown)
     fixed = -1;
 }
 
-TEST(Cube, RecordsPlaceAndTurnEachPair)
+TEST(LunvikCube, RecordsPlaceAndTurnEachPair)
 {
     fixed = 0;
     while (cubeCall().cubes != 1) {
@@ -299,7 +299,7 @@ TEST(Cube, RecordsPlaceAndTurnEachPair)
     EXPECT_EQ(lists[at], (Call{"glDisable", {GL_DEPTH_TEST}}));
 }
 
-TEST(Cube2, CubesFadeInFromTheSmallest)
+TEST(LunvikCube2, CubesFadeInFromTheSmallest)
 {
     // Cube c shows once t + 1 > 20 (c + 1); at t = 0 every alpha is negative.
     struct { double t; int shown; } cases[] = {{0, 0}, {19, 0}, {20, 1}, {199, 9}, {200, 10}, {599, 10}};
@@ -337,7 +337,7 @@ struct Ran { int job; double t; int par; };
 static std::vector<Ran> ran_now;
 template <int J> void probe(double t, int par) { ran_now.push_back({J, t, par}); }
 
-TEST(Timeline, RunsUpTo1001AndDownTo0SelectingByF)
+TEST(LunvikTimeline, RunsUpTo1001AndDownTo0SelectingByF)
 {
     // The table as the show's order draws it: start and end frame of each job.
     const int start[9] = {600, 400, 0, 0, 100, 120, 140, 160, 180};
@@ -480,7 +480,7 @@ static std::vector<int16_t> rule(Organ &o, uint32_t n)
     return s;
 }
 
-TEST(Organ, FirstSampleStartsFromRest)
+TEST(LunvikOrgan, FirstSampleStartsFromRest)
 {
     restart(0);
     Organ o;
@@ -501,7 +501,7 @@ TEST(Organ, FirstSampleStartsFromRest)
 }
 
 // The first pattern pass, from the show and from the rules.
-struct FirstPass : testing::Test {
+struct LunvikFirstPass : testing::Test {
     static std::vector<int16_t> show, rules;
     static Note score[65][2];
     static void SetUpTestSuite()
@@ -513,10 +513,10 @@ struct FirstPass : testing::Test {
         rules = rule(o, 524288);
     }
 };
-std::vector<int16_t> FirstPass::show, FirstPass::rules;
-Note FirstPass::score[65][2];
+std::vector<int16_t> LunvikFirstPass::show, LunvikFirstPass::rules;
+Note LunvikFirstPass::score[65][2];
 
-TEST_F(FirstPass, EverySampleFollowsTheRules)
+TEST_F(LunvikFirstPass, EverySampleFollowsTheRules)
 {
     ASSERT_EQ(show.size(), rules.size());
     for (size_t i = 0; i < show.size(); i++)
@@ -526,7 +526,7 @@ TEST_F(FirstPass, EverySampleFollowsTheRules)
     EXPECT_GT(hi, 20000);
 }
 
-TEST_F(FirstPass, EmptyRowsHoldTheNoteAbove)
+TEST_F(LunvikFirstPass, EmptyRowsHoldTheNoteAbove)
 {
     for (int r = 0; r < 65; r++) {
         const double p0 = r < 22 ? 2.996614 : r < 30 ? 3.174802 : 2.378414;
@@ -538,7 +538,7 @@ TEST_F(FirstPass, EmptyRowsHoldTheNoteAbove)
     }
 }
 
-TEST(Organ, VoiceCountFollowsBit20OfTheSampleBefore)
+TEST(LunvikOrgan, VoiceCountFollowsBit20OfTheSampleBefore)
 {
     // Voice 1's oscillators move only in samples made while the sample before had bit 20
     // of t set: from the one after t = 2^20 to the one at t = 2^21.
@@ -566,7 +566,7 @@ TEST(Organ, VoiceCountFollowsBit20OfTheSampleBefore)
     }
 }
 
-TEST(Organ, OddLengthLeavesTheLastByte)
+TEST(LunvikOrgan, OddLengthLeavesTheLastByte)
 {
     restart(100000);
     Organ o(100000);
@@ -583,7 +583,7 @@ TEST(Organ, OddLengthLeavesTheLastByte)
     EXPECT_EQ(b[7], 0xAB);
 }
 
-TEST(Organ, CounterRunsPastTwoToThe31AndWrapsOntoAPass)
+TEST(LunvikOrgan, CounterRunsPastTwoToThe31AndWrapsOntoAPass)
 {
     // Where a signed counter would turn negative the row stays in the score; at 2^32 the
     // counter wraps to row 0 of a pass, two voices sounding on into one.
@@ -599,14 +599,6 @@ TEST(Organ, CounterRunsPastTwoToThe31AndWrapsOntoAPass)
 
 // ---- The show itself, end to end ----
 
-// The show's first 1003 frames on a 1000 Hz display: the first picture, the turn at
-// 1001 (frames 998 .. 1002 show f = 999, 1000, 1001, 1000, 999) and the sound.
-struct Played : testing::Test {
-    static ::Run run;
-    static void SetUpTestSuite() { run = capture("lunvik", {"--fps", "1000", "--seconds", "1.003", "--frames", "0,998-1002"}); }
-};
-::Run Played::run;
-
 const uint32_t YELLOW = 0xFFFF00, BLACK = 0;
 
 // Where a point in front of the view lands: column and row (from the top) of the frame.
@@ -618,9 +610,9 @@ static void project(const double p[3], double *col, double *row)
     *row = 480 - (fy * p[1] / -z + 1) * 240;
 }
 
-TEST_F(Played, FirstFrameIsOneCubePairOnYellow)
+// Frame 0: f = 1 draws the swarm's first pair (the nested cubes are all transparent).
+static void firstFrameIsOneCubePairOnYellow(const CaptureRun &run)
 {
-    ASSERT_EQ(run.status, 0) << run.log;
     int w = 0, h = 0;
     std::vector<uint32_t> px = frame(run, 0, &w, &h);
     ASSERT_EQ(w, 640);
@@ -673,9 +665,9 @@ TEST_F(Played, FirstFrameIsOneCubePairOnYellow)
     }
 }
 
-TEST_F(Played, CubesLeaveAtTheTopAndTheTimelineTurns)
+// Frames 998 .. 1002: f = 999, 1000, 1001, 1000, 999.
+static void cubesLeaveAtTheTopAndTheTimelineTurns(const CaptureRun &run)
 {
-    ASSERT_EQ(run.status, 0) << run.log;
     std::vector<uint32_t> fr[5];  // f = 999, 1000, 1001, 1000, 999
     for (int q = 0; q < 5; q++) {
         fr[q] = frame(run, 998 + q);
@@ -718,9 +710,8 @@ TEST_F(Played, CubesLeaveAtTheTopAndTheTimelineTurns)
     EXPECT_GT(rings, 100) << "f = 1001 turns the rings on";
 }
 
-TEST_F(Played, SoundIsTheOrgan)
+static void soundIsTheOrgan(const CaptureRun &run)
 {
-    ASSERT_EQ(run.status, 0) << run.log;
     Wav w = sound(run);
     EXPECT_EQ(w.rate, 44100);
     EXPECT_EQ(w.channels, 1);
@@ -730,7 +721,27 @@ TEST_F(Played, SoundIsTheOrgan)
     EXPECT_EQ(w.samples, rule(o, w.samples.size()));
 }
 
-TEST(End, AnyKeyEndsItWithTheCreditOneEventAFrame)
+// The first 1003 frames on a 1000 Hz display, with the sound: one recording for the
+// first picture, the turn at the top of the timeline and the organ.
+TEST(LunvikShow, FirstPictureTurnAtTheTopAndSound)
+{
+    auto run = capture("lunvik", {"--fps", "1000", "--seconds", "1.003", "--frames", "0,998-1002"});
+    ASSERT_EQ(run.status, 0) << run.log;
+    {
+        SCOPED_TRACE("first frame");
+        firstFrameIsOneCubePairOnYellow(run);
+    }
+    {
+        SCOPED_TRACE("turn at 1001");
+        cubesLeaveAtTheTopAndTheTimelineTurns(run);
+    }
+    {
+        SCOPED_TRACE("sound");
+        soundIsTheOrgan(run);
+    }
+}
+
+TEST(LunvikShow, AnyKeyEndsItWithTheCreditOneEventAFrame)
 {
     const std::string credit = "lunvik: red figures and black cubes over yellow, with a drawbar organ\nthanks for watching\n";
     struct { const char *keys; int exit_status, frames; } cases[] = {
@@ -751,7 +762,7 @@ TEST(End, AnyKeyEndsItWithTheCreditOneEventAFrame)
     }
 }
 
-TEST(Start, NoOpenGLDisplayModeExitsWithOneLine)
+TEST(LunvikShow, NoOpenGLDisplayModeExitsWithOneLine)
 {
     for (const char *env : {"SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"}) {
         auto r = alone("lunvik", env);
