@@ -1,6 +1,7 @@
 // sornel's pictures: the prism, the chain of prisms and the height-field surface.
 #include "sornel.h"
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <cmath>
 
 const float X = 500, Y = 400;  // window size; X/Y is the aspect ratio
@@ -80,4 +81,54 @@ void surface()
             glVertex3f(j, i + 1, z(i + 1, j));
             glEnd();
         }
+}
+
+// Additive blending without a depth test, so overlapping pieces glow. Every colour
+// call sets the ambient and diffuse of both faces; one white directional light from
+// (1, 1, 1), set while the view is the identity.
+void setup()
+{
+    static const float white[4] = {1, 1, 1, 0}, from[4] = {1, 1, 1, 0};
+    glEnable(GL_BLEND);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glDepthFunc(GL_LEQUAL);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glShadeModel(GL_FLAT);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 100);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glLightfv(GL_LIGHT0, GL_POSITION, from);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+}
+
+// The frame at the tick count in o: the chain for the first 45 seconds, turning ten
+// degrees a second; then the surface, tumbling, its heights made anew on loud steps.
+void draw()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(65, X / Y, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0, 0, 10, 0, 0, 0, 0, 1, 0);
+    if (o < 45000) {
+        glRotatef(o / 100, 0, 0.1, 1);
+        glTranslatef(0, 0, 7);
+        C();
+    } else {
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glShadeModel(GL_SMOOTH);
+        o = o / 300;
+        glTranslatef(0, -5, -8);
+        glScalef(0.2, 0.2, 0.2);
+        glRotatef(o, -1, 1, 0);
+        glTranslatef(-50, -50, 0);
+        if (dp[step] == '|')
+            ihm();
+        surface();
+    }
 }

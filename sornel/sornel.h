@@ -12,6 +12,8 @@ void c(float h);   // one prism of radius 0.1 and height h along +z
 void C();          // the chain of 629 prisms at time o/10000 (o is rescaled)
 void ihm();        // fills hm from the time o
 void surface();    // the 99 x 99 translucent quads over hm
+void setup();      // the drawing state of the whole show: blending, material, light
+void draw();       // the frame at the tick count in o: chain or surface
 
 // ---- The sound (sound.cpp) ----
 struct Sound {
