@@ -20,7 +20,7 @@ struct Sound {
     const Sint16 *d;  // the samples
     int n;            // length in bytes
 };
-struct Voice {
+struct Voice {        // a slot of five values; the sound is held by pointer, not in an int
     const Sint16 *d;  // the sound playing; null when the slot is idle
     int n, p;         // its length in samples and the place reached
     int l, r;         // left and right volume in 1/256
@@ -32,7 +32,7 @@ extern Sound snds[1];           // the sounds: only the noise hit
 extern Voice voz[2];            // voice slots; the pattern starts slot 0 only
 extern const float P;           // the tone's phase step is P + P
 
-void noise();                                      // builds the noise hit snds[0] from rand()
+void noise();                                           // builds the noise hit snds[0] from rand()
 void sp(int slot, int sound, float left, float right);  // starts a sound on a slot from its beginning
 float rs(float first, float ph, float *out, int n);     // n sine values from phase ph; returns the next phase
-void s(void *, Uint8 *stream, int len);            // the audio callback: tone, then the drum over it
+void s(void *, Uint8 *stream, int len);                 // the audio callback: tone, then the drum over it
