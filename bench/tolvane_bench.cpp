@@ -54,14 +54,7 @@ static void Frame(benchmark::State &st)
 {
     if (!window(st))
         return;
-    static const float dim[4] = {0.2f, 0.2f, 0.2f, 1}, at[4] = {0, 5, 10, 1}, grey[4] = {0.3f, 0.3f, 0.3f, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, dim);
-    glLightfv(GL_LIGHT0, GL_POSITION, at);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, dim);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, grey);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glLineWidth(5);
+    lights();
     srand(0);
     textures();
     glEnable(GL_TEXTURE_2D);

@@ -24,16 +24,7 @@ int SDL_main(int, char **)
         fprintf(stderr, "tolvane: cannot set the 640x480 OpenGL display mode: %s\n", SDL_GetError());
         exit(3);
     }
-    // One light, set while the model-view matrix is the identity: fixed to the eye.
-    static const float dim[4] = {0.2f, 0.2f, 0.2f, 1}, at[4] = {0, 5, 10, 1}, grey[4] = {0.3f, 0.3f, 0.3f, 1};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, dim);
-    glLightfv(GL_LIGHT0, GL_POSITION, at);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, dim);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, grey);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glMateriali(GL_FRONT, GL_SHININESS, 128);
-    glLineWidth(5);
+    lights();
     textures();
     glEnable(GL_TEXTURE_2D);
     q = gluNewQuadric();

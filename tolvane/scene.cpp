@@ -11,6 +11,21 @@ GLuint cur;
 GLUquadric *q;
 float g[33][33][3];
 
+// One light, set while the model-view matrix is the identity, so it stays fixed to
+// the eye; the object's edges 5 pixels wide.
+void lights()
+{
+    static const float dim[4] = {0.2f, 0.2f, 0.2f, 1}, at[4] = {0, 5, 10, 1}, grey[4] = {0.3f, 0.3f, 0.3f, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, dim);
+    glLightfv(GL_LIGHT0, GL_POSITION, at);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, dim);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, grey);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glMateriali(GL_FRONT, GL_SHININESS, 128);
+    glLineWidth(5);
+}
+
 // A texture with nearest-texel minification, filled through the mipmap builder.
 static GLuint make(GLint parts, int w, int ht, GLenum format, GLenum type, const void *data)
 {

@@ -19,6 +19,7 @@ extern GLuint cur;           // the texture on the tube
 extern GLUquadric *q;        // draws the sphere and the disk
 extern float g[33][33][3];   // tube grid: g[angle][depth] = (x, y, z)
 
+void lights();               // the light, the light model, shininess and line width, set once
 void textures();             // builds b, i1, i2 and i3, in that order
 void grid();                 // the tube grid from A1
 void Z();                    // the object, seen by its own camera
