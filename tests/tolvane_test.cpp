@@ -620,8 +620,9 @@ TEST_F(TolvaneWalk, PhasesStepTheTubeTheObjectAndTheWord)
     EXPECT_GT(count(f39, green), 4 * count(f22, green)) << "brightened again";
 
     // In phase 1 the object's material has no blue and the tube is gone (its white
-    // squares would show in every channel), so the blue channel is the end word's alone: 0.75 of each texel, moved left by 0.02 of the
-    // width per frame drawn before (40 and 42 of them).
+    // squares would show in every channel), so the blue channel is the end word's
+    // alone: 0.75 of each texel, moved left by 0.02 of the width per frame drawn before
+    // (40 and 42 of them).
     const char *rows[8] = {
         "XXXX.X...X.XXX..", "XXXX.X...X.X.XX.", "XX...XX..X.X.XX.", "XXX..XXX.X.X.XX.",
         "XXX..X.XXX.X.XX.", "XX...X..XX.X.XX.", "XXXX.X...X.X.XX.", "XXXX.X...X.XXX..",
@@ -688,8 +689,8 @@ TEST_F(TolvaneWalk, SoundFollowsTheRulesAcrossTheReopen)
     EXPECT_EQ(first, 18);
     ASSERT_EQ(bytes(w0).size(), want0.size());
     ASSERT_EQ(bytes(w1).size(), want1.size());
-    EXPECT_TRUE(bytes(w0) == want0) << "22500 Hz: phases 4 and 3, and the last present of the fade";
-    EXPECT_TRUE(bytes(w1) == want1) << "44100 Hz: the counters and the generator run on";
+    EXPECT_TRUE(bytes(w0) == want0) << "22500 Hz: the ramp of phases 4 and 3";
+    EXPECT_TRUE(bytes(w1) == want1) << "44100 Hz: the counters and the generator run on, 50 in place of the ramp";
 }
 
 struct EndCase {
@@ -718,6 +719,7 @@ TEST(TolvaneEnd, QueuedEscapesAllApplyBeforeTheFrame)
     auto r = capture("tolvane", {"--seconds", "1", "--until-exit", "--keys", "escape@f3,escape@f3,escape@f3,close@f5",
                                  "--frames", "2,3"});
     ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.frames, 5);
     EXPECT_EQ(count(frame(r, 2), cyan), 0);
     EXPECT_GT(count(frame(r, 3), cyan), 640 * 480 / 5);
@@ -730,6 +732,7 @@ TEST(TolvaneEnd, TwoQuickEscapesKeepTheCheckerboard)
     auto r = capture("tolvane", {"--seconds", "1", "--until-exit", "--keys", "escape@f2,escape@f4,close@f12",
                                  "--frames", "11"});
     ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.exit_status, 0) << "the close request in phase 2";
     EXPECT_EQ(r.frames, 12);
     std::vector<uint32_t> f = frame(r, 11);
     EXPECT_EQ(count(f, green), 0);
