@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
-float AL = 0.5f;
-float P = 0, A1 = 0, A2 = 0;
-GLuint b, i1, i2, i3;
-GLuint cur;
-GLUquadric *q;
-float g[33][33][3];
+float AL = 0.5f;              // brightness offset of the tube: falls in phase 3, rises in phase 2
+float P = 0, A1 = 0, A2 = 0;  // phase clock, tube bend, object clock
+GLuint b, i1, i2, i3;         // feedback snapshot, checkerboard, noise texture, END bitmap
+GLuint cur;                   // the texture on the tube
+GLUquadric *q;                // the sphere's and the disk's quadric
+float g[33][33][3];           // tube grid, remade every frame
 
 // One light, set while the model-view matrix is the identity, so it stays fixed to
 // the eye; the object's edges 5 pixels wide.

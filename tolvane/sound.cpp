@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-std::atomic<int> h{4};
-int sj = 0;
-std::atomic<int> sm{0};
+std::atomic<int> h{4};   // phase number, written by the frame loop
+int sj = 0;              // calls since its last reset
+std::atomic<int> sm{0};  // calls since start, read by the drawing
 
 // A value cut to a 16-bit integer toward zero, of which the low byte is kept.
 static Uint8 T(double x)
