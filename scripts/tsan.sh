@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 declare -A keys=(
     [tolvane]=300,3500,4000  # 4 -> 3, then phase 2 by itself (the sound reopens), 1, the end
-    [sornel]=3000            # any key ends it
+    [sornel]=46000           # any key ends it; from 45 s the surface reads the drum step
 )
 shows=()
 for s in tolvane sornel; do
