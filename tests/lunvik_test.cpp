@@ -8,6 +8,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -141,6 +142,82 @@ TEST(LunvikStrip, NoSegmentsIsOnePairAndDrawsNothing)
             {"glVertex2d", {-0.25, -0.25}}, {"glVertex2d", {0.25, 0.25}}, {"glEnd", {}},
         };
         EXPECT_EQ(gl, want) << "a = " << c.a;
+    }
+}
+
+TEST(LunvikSpiral, TwoPathsTurningFasterFor32CallsThenSlower)
+{
+    // Call n adds its steps g(n) times net: up for calls 1..32, down for 33..64, up
+    // again from 65. The paths head along +y and turn by r1/2 and r2/2 turns a step,
+    // their steps growing from 0.1 by a; the picture is turned by 3 f degrees.
+    for (int n = 1; n <= 66; n++) {
+        int m = n % 64, g = m <= 32 ? m : 64 - m;
+        double r1 = 0.01 + 0.002 * g, r2 = 0.015 + 0.0022 * g, a = -0.0005 * g;
+        f = 600 + n;
+        gl.clear();
+        spiral(0, 0);
+        ASSERT_EQ(gl.size(), 127u) << "call " << n;
+        EXPECT_EQ(gl[0], (Call{"glTranslated", {-1, -1, -0.02}}));
+        EXPECT_EQ(gl[1], (Call{"glRotated", {3.0 * (600 + n), 0, 0, 1}})) << "call " << n;
+        EXPECT_EQ(gl[2], (Call{"glColor4d", {1, 0, 0, 0.3}}));
+        EXPECT_EQ(gl[3], (Call{"glBegin", {GL_QUAD_STRIP}}));
+        EXPECT_EQ(gl[4], (Call{"glVertex2d", {0, 0}}));
+        EXPECT_EQ(gl[5], (Call{"glVertex2d", {0, 0}}));
+        // The 60th point of each path: the sum of 60 steps of length 0.1 + j a at heading j rate.
+        double P[2] = {}, Q[2] = {};
+        for (int j = 0; j < 60; j++) {
+            double s = 0.1 + j * a;
+            P[0] += s * std::sin(j * r1 / 2 * 6.2831853), P[1] += s * std::cos(j * r1 / 2 * 6.2831853);
+            Q[0] += s * std::sin(j * r2 / 2 * 6.2831853), Q[1] += s * std::cos(j * r2 / 2 * 6.2831853);
+        }
+        ASSERT_EQ(gl[124].f, "glVertex2d");
+        for (int d = 0; d < 2; d++) {
+            EXPECT_NEAR(gl[124].a[d], P[d], 1e-9) << "call " << n;
+            EXPECT_NEAR(gl[125].a[d], Q[d], 1e-9) << "call " << n;
+        }
+        EXPECT_EQ(gl[126], (Call{"glEnd", {}}));
+    }
+    f = 1;
+}
+
+TEST(LunvikEllipses, DisksAndRingsTurnAndShrinkWithTheirTime)
+{
+    // Four rings of radius (t + 100) scale / (t + 25), each turned on by its rate, after
+    // the black and pale yellow three-lobed disks turned by -t.
+    struct { double t, radius[4], turn[4]; } cases[] = {
+        {0, {8, 6.4, 6, 5.2}, {0, 0, 0, 0}},
+        {100, {3.2, 2.56, 2.4, 2.08}, {0, 230, 0, -30}},
+    };
+    const double colour[4][3] = {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 1, 0}};
+    for (auto &c : cases) {
+        gl.clear();
+        ellipses(c.t, 0);
+        ASSERT_EQ(gl.size(), 4 + 184 + 2 + 184 + 4 * 66u) << "t = " << c.t;
+        EXPECT_EQ(gl[0], (Call{"glScaled", {2, 2, 2}}));
+        EXPECT_EQ(gl[1], (Call{"glTranslated", {1.1, 1.1, 0}}));
+        EXPECT_EQ(gl[2], (Call{"glColor3d", {0, 0, 0}}));
+        EXPECT_EQ(gl[3], (Call{"glRotated", {-c.t, 0, 0, 1}}));
+        EXPECT_EQ(gl[188], (Call{"glScaled", {0.99, 0.99, 0.99}}));
+        EXPECT_EQ(gl[189], (Call{"glColor3d", {1, 1, 0.5}}));
+        for (int disk : {4, 190}) {
+            EXPECT_EQ(gl[disk], (Call{"glBegin", {GL_TRIANGLE_FAN}}));
+            EXPECT_NEAR(gl[disk + 2].a[1], 2.3, 1e-6) << "the disk's rim starts on a bulge";
+        }
+        for (int r = 0; r < 4; r++) {
+            const Call *g = &gl[374 + 66 * r];
+            EXPECT_EQ(g[0], (Call{"glColor3d", {colour[r][0], colour[r][1], colour[r][2]}})) << "ring " << r;
+            ASSERT_EQ(g[1].f, "glRotated");
+            EXPECT_NEAR(g[1].a[0], c.turn[r], 1e-9) << "ring " << r << ", t = " << c.t;
+            EXPECT_EQ(std::vector<double>(g[1].a.begin() + 1, g[1].a.end()), (std::vector<double>{0, 0, 1}));
+            EXPECT_EQ(g[2], (Call{"glBegin", {GL_TRIANGLE_FAN}}));
+            EXPECT_EQ(g[65], (Call{"glEnd", {}}));
+            // One bulge: the rim starts at radius + 0.16 (up the y axis) and is
+            // radius - 0.16 half-way round, down the y axis.
+            EXPECT_NEAR(std::hypot(g[4].a[0], g[4].a[1]), c.radius[r] + 0.16, 1e-9) << "ring " << r << ", t = " << c.t;
+            EXPECT_GT(g[4].a[1], 0);
+            EXPECT_NEAR(std::hypot(g[34].a[0], g[34].a[1]), c.radius[r] - 0.16, 1e-9) << "ring " << r << ", t = " << c.t;
+            EXPECT_LT(g[34].a[1], 0);
+        }
     }
 }
 
