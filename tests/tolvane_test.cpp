@@ -365,17 +365,23 @@ struct TolvaneClocks : testing::Test {
 
 TEST_F(TolvaneClocks, FadeOutThenAutomaticPhaseTwoThenBackToFull)
 {
+    float want = 0.5f;  // each step added in double and kept as a float
     for (int f = 1; f <= 19; f++) {
         clocks(&a);
+        want = float(want - 0.05);
         ASSERT_EQ(h, 3) << "frame " << f;
+        ASSERT_EQ(AL, want) << "frame " << f;
         ASSERT_GE(AL, -0.5f) << "frame " << f;
     }
     clocks(&a);
     EXPECT_EQ(AL, -0.50000006f) << "the 20th frame of phase 3";
     EXPECT_EQ(h, 2);
     EXPECT_EQ(cur, 3u) << "the noise texture";
+    want = -0.50000006f;
     for (int f = 1; f <= 29; f++) {
         clocks(&a);
+        want = float(want + 0.05);
+        ASSERT_EQ(AL, want) << "frame " << f << " of phase 2";
         ASSERT_LT(AL, 1.0f) << "frame " << f << " of phase 2";
     }
     clocks(&a);
@@ -402,18 +408,22 @@ TEST_F(TolvaneClocks, EscapeDuringTheFadeKeepsTheCheckerboard)
 
 TEST(TolvaneGrid, RingsShrinkAlongTheSwayingCentreLine)
 {
-    for (float a1 : {0.0f, 13.0f, -7.25f}) {
+    // 13 sin(0.1f): the bend of the third frame, a value with a full mantissa.
+    for (float a1 : {0.0f, 13.0f, -7.25f, float(13 * std::sin(double(0.1f)))}) {
         A1 = a1;
         grid();
         for (int i = 0; i < 33; i++) {
             for (int j = 0; j < 33; j++) {
-                // The centre line: where the bracket's circle term is left out.
-                double u = double(2 * j + a1);
-                double cx = 2 * std::sin(u / 29) + std::cos(u / 13) - 2 * std::sin(a1 / 29.0) - std::cos(a1 / 13.0);
-                double cy = 2 * std::cos(u / 33) + std::sin(u / 17) - 2 * std::cos(a1 / 33.0) - std::sin(a1 / 17.0);
-                double s = 3 - j / 12.0, t = 0.19625 * i;
-                ASSERT_NEAR(g[i][j][0], s * (cx + std::cos(t)), 2e-6) << i << "," << j;
-                ASSERT_NEAR(g[i][j][1], s * (cy + std::sin(t)), 2e-6) << i << "," << j;
+                // Bit for bit: u = 2j + A1 and its quotients in float, each sine and
+                // cosine of a double, the bracket added up in double and kept as a
+                // float, then scaled by s in double.
+                float u = 2 * j + a1;
+                double t = 0.19625 * i, s = 3 - j / 12.0;
+                auto q = [](float v, int k) { return double(v / k); };
+                float bx = std::cos(t) + 2 * std::sin(q(u, 29)) + std::cos(q(u, 13)) - 2 * std::sin(q(a1, 29)) - std::cos(q(a1, 13));
+                float by = std::sin(t) + 2 * std::cos(q(u, 33)) + std::sin(q(u, 17)) - 2 * std::cos(q(a1, 33)) - std::sin(q(a1, 17));
+                ASSERT_EQ(g[i][j][0], float(s * bx)) << a1 << ": " << i << "," << j;
+                ASSERT_EQ(g[i][j][1], float(s * by)) << a1 << ": " << i << "," << j;
                 ASSERT_EQ(g[i][j][2], -j);
             }
             EXPECT_NEAR(std::hypot(g[i][0][0], g[i][0][1]), 3, 1e-6) << "ring 0 about the origin";
@@ -460,7 +470,7 @@ TEST(TolvaneDrawing, ObjectIsASphereUntilTheLastPhaseThenASweepingDisk)
         {1, 359, "gluPartialDisk", {5, 10, 32, 32, 0, 359}, 0},
     };
     for (auto &c : cases) {
-        std::vector<Call> f = frame_calls(c.phase, 1250, c.calls);
+        std::vector<Call> f = frame_calls(c.phase, 1270, c.calls);
         size_t at = 0;
         int objects = 0;
         for (; at < f.size(); at++) {
@@ -470,8 +480,9 @@ TEST(TolvaneDrawing, ObjectIsASphereUntilTheLastPhaseThenASweepingDisk)
             std::vector<Call> z(f.begin() + long(at) - 2, f.begin() + long(at) + 9);
             std::vector<std::vector<double>> want = {
                 {GL_TEXTURE_2D}, {}, {0, 5, 50, 0, 0, 0, 0, 1, 0},
-                {5 * std::cos(25.0), 10 * std::sin(25.0), 10 * std::sin(12.5) - 50},
-                {625, 1, 0, 0}, {double(1250.0f / 3), 0, 1, 0},  // a third of the float clock, in float
+                // the clock's quotients in float: 25.4f and 12.7f, not 25.4 and 12.7
+                {5 * std::cos(double(25.4f)), 10 * std::sin(double(25.4f)), 10 * std::sin(double(12.7f)) - 50},
+                {635, 1, 0, 0}, {double(1270.0f / 3), 0, 1, 0},  // a third of the float clock, in float
                 {FB, GL_AMBIENT_AND_DIFFUSE, 0.4f, 0.2f, c.blue, 1}, {FB, GL_LINE}, c.args, {FB, GL_FILL}, {GL_TEXTURE_2D},
             };
             std::vector<std::string> fs = {"glDisable", "glLoadIdentity", "gluLookAt", "glTranslated", "glRotated",
@@ -529,6 +540,11 @@ TEST(TolvaneDrawing, FrameOrderSnapshotTubeObjectGlowWord)
             EXPECT_EQ(f[end - 2].a, (std::vector<double>{0, 1}));
             grey = float(0.5f + 32 / 33.0);
             EXPECT_EQ(f[end - 9].a, (std::vector<double>{grey, grey, grey}));
+            for (int k = 1; k <= 32; k++) {  // k / 33 in double, the sum kept as a float
+                float l = float(0.5f + k / 33.0);
+                for (int m = 0; m <= 32; m++)
+                    ASSERT_EQ(f[tube + 1 + size_t((k - 1) * 33 + m) * 9].a, (std::vector<double>{l, l, l})) << "band " << k;
+            }
             EXPECT_EQ(n[end + 1], "glEnable");
             quads = find("glBegin", end);
         }
