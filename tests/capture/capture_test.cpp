@@ -3,6 +3,7 @@
 // determinism, the video, sheet and track outputs, and the errors.
 #include "e2e.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,8 @@
 
 namespace fs = std::filesystem;
 
-static const std::string probe = "capture_probe";
+// not a show of the pack, so it is named by its path
+static const std::string probe = BUILD_DIR "/capture_probe";
 
 // The probe's stdout.txt lines that start with `word`.
 static std::vector<std::string> lines(const Run &r, const std::string &word)
@@ -330,6 +332,47 @@ TEST(Capture, TimeOfDay)
     EXPECT_EQ(lines(t, "time"), std::vector<std::string>{"time 1234567"});
 }
 
+struct TicksCase {
+    const char *start;
+    std::vector<std::string> presents;  // frames 0-3
+    std::string key;                    // x@f2, as the probe sees it
+    std::string third_buffer;           // the callback of buffer 2, due at 1024/22050 s
+};
+
+// --start-ticks moves only what SDL_GetTicks returns, which wraps at 2^32; blanks, keys,
+// sound and time() stay counted from the start of the run.
+TEST(Capture, StartTicks)
+{
+    const TicksCase cases[] = {
+        {"2147483640", {"present 0 at 2147483640", "present 1 at 2147483656", "present 2 at 2147483673",
+                        "present 3 at 2147483690"},
+         "frame 2 at 2147483673: key down 120", "cb 2 at 2147483690"},
+        {"4294967290", {"present 0 at 4294967290", "present 1 at 10", "present 2 at 27", "present 3 at 44"},
+         "frame 2 at 27: key down 120", "cb 2 at 44"},
+        {"4294967295", {"present 0 at 4294967295", "present 1 at 15", "present 2 at 32", "present 3 at 49"},
+         "frame 2 at 32: key down 120", "cb 2 at 49"},
+    };
+    std::vector<std::string> args = {"--frames", "0-3", "--keys", "x@f2", "--", "audio=22050:1:1024"};
+    auto plain = capture(probe, args);
+    ASSERT_EQ(plain.status, 0) << plain.log;
+    for (const TicksCase &c : cases) {
+        SCOPED_TRACE(c.start);
+        std::vector<std::string> a = {"--start-ticks", c.start};
+        a.insert(a.end(), args.begin(), args.end());
+        auto r = capture(probe, a);
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(lines(r, "present"), c.presents);
+        EXPECT_EQ(lines(r, "frame 2"), std::vector<std::string>{c.key});
+        ASSERT_GE(lines(r, "cb").size(), 3u);
+        EXPECT_EQ(lines(r, "cb")[2], c.third_buffer);
+        EXPECT_EQ(lines(r, "time"), std::vector<std::string>{"time 946684800"});
+        EXPECT_EQ(text(r, "run.txt"), text(plain, "run.txt"));
+        EXPECT_EQ(text(r, "sound.wav"), text(plain, "sound.wav"));
+        for (const char *f : {"frame-000000.png", "frame-000003.png"})
+            EXPECT_EQ(text(r, f), text(plain, f)) << f;
+    }
+}
+
 // Identical options, identical bytes: hallek's frames, the probe's sound.
 TEST(Capture, Deterministic)
 {
@@ -435,6 +478,8 @@ TEST(Capture, BadUse)
         {probe + " --keys space" + out, 2, "bad --keys item 'space'"},
         {probe + " --keys motion*0@f1" + out, 2, "bad motion burst"},
         {probe + " --bogus" + out, 2, "unknown option '--bogus'"},
+        {probe + " --start-ticks 4294967296" + out, 2, "bad --start-ticks '4294967296'"},
+        {probe + " --start-ticks -1" + out, 2, "bad --start-ticks '-1'"},
         {probe + " --seconds" + out, 2, "bad --seconds '--out'"},
         {probe + " --lossless" + out, 2, "--lossless is for a .mp4 or .mkv"},
         {probe + " --out /proc/no/such/folder", 2, "cannot write into the folder"},
@@ -452,6 +497,58 @@ TEST(Capture, BadUse)
         EXPECT_EQ(st, c.status);
         EXPECT_NE(log.find(c.says), std::string::npos) << log;
         EXPECT_FALSE(fs::exists(s.dir + "/v.mp4"));
+    }
+}
+
+struct FindCase {
+    const char *what;
+    std::string layout;  // what is copied where, as shell commands in the staging folder
+    std::string args;    // after the staged capture command
+    int status;
+    std::string says;
+};
+
+// The command finds its library beside itself or, installed, in the pack's library
+// folder; a bare name is a show of the pack beside the command, and nothing else.
+TEST(Capture, FindsItsPieces)
+{
+    Scratch s;
+    const std::string b = BUILD_DIR, d = s.dir;
+    const std::string bin = "mkdir -p bin lib/shows && cp " + b + "/capture " + b + "/hallek bin/";
+    const FindCase cases[] = {
+        {"installed", bin + " && cp " + b + "/libcapture_preload.so lib/shows/", "hallek --frames 0,30", 0, ""},
+        {"build tree", bin + " && cp " + b + "/libcapture_preload.so bin/", "hallek --frames 0,30", 0, ""},
+        {"no library", bin, "hallek --frames 0", 2,
+         "capture: cannot find the preload library libcapture_preload.so: looked in " + d + "/bin and " + d +
+             "/bin/../lib/shows\n"},
+        {"a show of the pack not there", bin + " && cp " + b + "/libcapture_preload.so bin/", "pellam --frames 0", 2,
+         "capture: cannot find the show 'pellam': no program " + d + "/bin/pellam\n"},
+    };
+    for (const FindCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(std::system(("cd " + d + " && rm -rf bin lib out && " + c.layout).c_str()), 0);
+        int st = std::system((d + "/bin/capture " + c.args + " --quiet --out " + d + "/out 2>" + d + "/log.txt").c_str());
+        EXPECT_EQ(WEXITSTATUS(st), c.status);
+        if (c.status) {
+            EXPECT_EQ(slurp(d + "/log.txt"), c.says);
+            EXPECT_FALSE(fs::exists(d + "/out"));
+            continue;
+        }
+        auto r = capture("hallek", {"--frames", "0,30"});
+        ASSERT_EQ(r.status, 0) << r.log;
+        for (const char *f : {"/frame-000000.png", "/frame-000030.png"})
+            EXPECT_EQ(slurp(d + "/out" + f), slurp(r.dir + f)) << f;
+        EXPECT_FALSE(slurp(d + "/out/frame-000030.png").empty());
+    }
+    // bare names beside the command that are not shows are refused before anything runs
+    for (const char *name : {"capture", "capture_probe", "libcapture_preload.so", "nosuchshow"}) {
+        SCOPED_TRACE(name);
+        std::string log;
+        EXPECT_EQ(command(s, std::string(name) + " --frames 0 --out " + d + "/bare", &log), 2);
+        EXPECT_EQ(log.rfind("capture: unknown show '" + std::string(name) + "': the pack's shows are ", 0), 0u) << log;
+        EXPECT_NE(log.find("hallek"), std::string::npos) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_FALSE(fs::exists(d + "/bare"));
     }
 }
 

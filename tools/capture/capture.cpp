@@ -41,6 +41,7 @@ static const char usage[] =
     "  --fps R          rate of the virtual display: 60, 50, 29.97 or 60000/1001 (default 60)\n"
     "  --keys SCRIPT    scripted input, e.g. space@f120,close@f10,motion*50@f30,escape@1500ms\n"
     "  --time T         what time() returns at the start, in seconds (default 946684800)\n"
+    "  --start-ticks MS what SDL_GetTicks returns at the start (default 0); it wraps at 2^32\n"
     "  --until-exit     the show must end by itself within the length; the recording ends there\n"
     "  --lossless       lossless video (FFV1 in .mkv, RGB H.264 at qp 0 in .mp4)\n"
     "  --sheet N        thumbnails on the contact sheet (default 12); in a folder, adds sheet.png\n"
@@ -61,6 +62,7 @@ struct Options {
     std::set<i64> frames;      // the PNG frames to write; empty for all
     std::string events;  // the key script, resolved for the preload library
     i64 time0 = 946684800;
+    i64 ticks0 = 0;  // what SDL_GetTicks returns at the start of the run
     bool until_exit = false, window = false, lossless = false, quiet = false, want_sheet = false;
     int sheet = 12, thumb = 160;
     double timeout = 30;
@@ -270,6 +272,10 @@ static void parse_options(int argc, char **argv)
             std::string s = value();
             if (!parse_int(s, &o.time0))
                 bad("bad --time '%s' (whole seconds since 1970)", s.c_str());
+        } else if (a == "--start-ticks") {
+            std::string s = value();
+            if (!parse_int(s, &o.ticks0) || o.ticks0 > 4294967295)
+                bad("bad --start-ticks '%s' (milliseconds, 0 to 4294967295)", s.c_str());
         } else if (a == "--sheet") {
             std::string s = value();
             if (!parse_int(s, &v) || v < 1 || v > 1000)
@@ -323,14 +329,42 @@ static void parse_options(int argc, char **argv)
         bad("frame %lld is beyond the length (%lld frames)", (long long)*o.frames.rbegin(), (long long)o.total);
 }
 
-// The path of the show's program: a path as given, or a name beside this command.
+// The path of the show's program: a path as given, or a show of the pack beside this
+// command (a bare name runs nothing else that lies there, such as this tool itself).
 static std::string find_show()
 {
-    std::string p = o.show.find('/') != std::string::npos ? o.show : self_dir + "/" + o.show;
+    std::string p = o.show;
+    if (o.show.find('/') == std::string::npos) {
+        std::istringstream pack(SHOWS);
+        std::string name;
+        while (pack >> name && name != o.show)
+            ;
+        if (name != o.show)
+            bad("unknown show '%s': the pack's shows are %s (a program of your own needs a path, e.g. ./%s)",
+                o.show.c_str(), SHOWS, o.show.c_str());
+        p = self_dir + "/" + o.show;
+    }
     struct stat st;
     if (stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || access(p.c_str(), X_OK) != 0)
-        bad("unknown show '%s' (no program %s)", o.show.c_str(), p.c_str());
+        bad("cannot find the show '%s': no program %s", o.show.c_str(), p.c_str());
     return fs::absolute(p).string();
+}
+
+#ifndef CAPTURE_LIBDIR
+#define CAPTURE_LIBDIR "../lib/shows"  // from the installed bin folder to the pack's libraries
+#endif
+
+// The preload library: beside this command in the build tree, or in the pack's library
+// folder when installed.
+static std::string find_preload()
+{
+    const char *name = "libcapture_preload.so";
+    std::string here = self_dir + "/" + name, installed = self_dir + "/" CAPTURE_LIBDIR "/" + name;
+    for (const std::string &p : {here, installed})
+        if (access(p.c_str(), R_OK) == 0)
+            return p;
+    bad("cannot find the preload library %s: looked in %s and %s", name, self_dir.c_str(),
+        (self_dir + "/" CAPTURE_LIBDIR).c_str());
 }
 
 static bool file_mentions(const std::string &path, const char *word)
@@ -389,6 +423,7 @@ static std::vector<std::string> show_environment(int fd, const std::string &prel
     env.push_back("CAPTURE_FPS=" + std::to_string(o.num) + "/" + std::to_string(o.den));
     env.push_back("CAPTURE_END=" + std::to_string(o.total * 1000 * o.den));
     env.push_back("CAPTURE_TIME=" + std::to_string(o.time0));
+    env.push_back("CAPTURE_TICKS=" + std::to_string(o.ticks0));
     env.push_back("CAPTURE_EVENTS=" + o.events);
     if (o.until_exit)
         env.push_back("CAPTURE_UNTIL_EXIT=1");
@@ -858,9 +893,7 @@ int main(int argc, char **argv)
     self_dir = fs::canonical("/proc/self/exe").parent_path().string();
     parse_options(argc, argv);
     o.program = find_show();
-    std::string preload = self_dir + "/libcapture_preload.so";
-    if (access(preload.c_str(), R_OK) != 0)
-        bad("the preload library %s is missing", preload.c_str());
+    std::string preload = find_preload();
     prepare_output();
 
     const char *t = getenv("TMPDIR");

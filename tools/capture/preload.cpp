@@ -23,6 +23,7 @@ static i64 now;           // the virtual clock, in ticks since the run started
 static i64 end_tick;      // the recording is over when the clock reaches this
 static bool until_exit;   // the show must end by itself; the clock may reach end_tick, not pass it
 static i64 time0;         // what time() returns at tick 0
+static i64 ticks0;        // what SDL_GetTicks returns at tick 0
 
 struct Scripted {
     i64 tick;   // when it enters the event queue
@@ -123,6 +124,7 @@ static void start()
     end_tick = parse_i64(getenv("CAPTURE_END"));
     until_exit = getenv("CAPTURE_UNTIL_EXIT") != nullptr;
     time0 = parse_i64(getenv("CAPTURE_TIME"));
+    ticks0 = parse_i64(getenv("CAPTURE_TICKS"));
     std::string s = getenv("CAPTURE_EVENTS") ? getenv("CAPTURE_EVENTS") : "";
     for (size_t i = 0; i < s.size();) {
         long long tick;
@@ -153,7 +155,7 @@ extern "C" Uint32 SDL_GetTicks(void)
     static auto f = real<Uint32 (*)()>("SDL_GetTicks");
     if (!on)
         return f();
-    return Uint32(now / num);
+    return Uint32(uint64_t(ticks0 + now / num));  // wraps at 2^32, as the real clock does
 }
 
 extern "C" void SDL_Delay(Uint32 ms)
