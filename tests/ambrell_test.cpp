@@ -598,6 +598,19 @@ struct Replay {
     }
 };
 
+// Frame f of a run against the replay's picture, naming the first pixel that differs.
+void expect_frame(const Run &r, int f, const Pic &want)
+{
+    Pic got = frame(r, f);
+    ASSERT_EQ(got.size(), 65536u) << f;
+    int bad = -1;
+    for (int i = 0; i < 65536 && bad < 0; i++)
+        if (got[i] != (want[i] & 0xFFFFFF)) bad = i;
+    EXPECT_EQ(bad, -1) << "frame " << f << " pixel (" << bad % 256 << ", " << bad / 256 << ") "
+                       << std::hex << got[std::max(bad, 0)] << " not "
+                       << (want[std::max(bad, 0)] & 0xFFFFFF);
+}
+
 // The whole first pass at 100 frames per second, recorded around every scene change and
 // at a few frames inside, against the replay; one recording serves every check.
 TEST(FirstPass, ScenesChangeAtTheirTimesFrameForFrame)
@@ -631,14 +644,36 @@ TEST(FirstPass, ScenesChangeAtTheirTimesFrameForFrame)
         ASSERT_EQ(show.force, last_zoom_frame ? 1 : 0) << f;
         if (std::find(at.begin(), at.end(), f) == at.end())
             continue;
-        Pic got = frame(r, f);
-        ASSERT_EQ(got.size(), 65536u) << f;
-        int bad = -1;
-        for (int i = 0; i < 65536 && bad < 0; i++)
-            if (got[i] != (show.s[i] & 0xFFFFFF)) bad = i;
-        EXPECT_EQ(bad, -1) << "frame " << f << " pixel (" << bad % 256 << ", " << bad / 256
-                           << ") " << std::hex << got[std::max(bad, 0)] << " not "
-                           << (show.s[std::max(bad, 0)] & 0xFFFFFF);
+        expect_frame(r, f, show.s);
+    }
+}
+
+// Started with the tick clock 1 s before 2^31 ms, or 1 s before the ticks wrap at 2^32,
+// the show runs on across it, a new picture every 10 ms, and ends on its key. A clock
+// that starts there is one the show has waited on that long without a frame: the pacing
+// target (from 0) and the switch time (from 3000 ms) lie far behind, so the frames follow
+// back to back, one per blank at 100 a second, scene 0 shows one frame and scene 1 runs
+// on for its 785 blend frames.
+TEST(Ambrell, RunsOnAcross2To31And2To32Milliseconds)
+{
+    const std::vector<int> at = {0, 1, 2, 97, 98, 99, 100, 101, 102, 103, 150, 199};
+    std::string list;
+    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    for (int64_t t0 : {(int64_t(1) << 31) - 1000, (int64_t(1) << 32) - 1000}) {
+        SCOPED_TRACE(t0);
+        auto r = capture("ambrell", {"--fps", "100", "--seconds", "3", "--start-ticks",
+                                     std::to_string(t0), "--keys", "a@f200", "--until-exit",
+                                     "--frames", list});
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.frames, 200);
+        Replay show;
+        for (int f = 0; f < 200; f++) {
+            T = t0 + 10 * f;  // the ticks' low 32 bits seed the noise, as they read
+            show.frame(f == 0 ? 0x1 : 0x6);
+            if (std::find(at.begin(), at.end(), f) != at.end())
+                expect_frame(r, f, show.s);
+        }
     }
 }
 
