@@ -15,27 +15,19 @@ struct Pics {
     Pics() : s(65536, 0x808080), fb(65536, 0xFFFFFFFF), o(65536), src(65536) { A(src.data(), credit, 0x000206); }
 };
 
-// The draws of one noise field, 256 seeds and 65,536 draws: before, through the library's
-// rand, which takes a lock on every call; after, through the show's own state.
-void BM_DrawsLibraryRand(benchmark::State &st)
+// The draws of one noise field, 256 seeds and 65,536 draws: through the library's rand,
+// which takes a lock on every call (before), and through the show's own state (after).
+template <void (*seed)(unsigned), int (*draw)()>
+void BM_Draws(benchmark::State &st)
 {
     for (auto _ : st)
         for (unsigned y = 0; y < 256; y++) {
-            srand(y << 3);
-            for (int x = 0; x < 256; x++) benchmark::DoNotOptimize(rand());
+            seed(y << 3);
+            for (int x = 0; x < 256; x++) benchmark::DoNotOptimize(draw());
         }
 }
-BENCHMARK(BM_DrawsLibraryRand);
-
-void BM_DrawsOwnState(benchmark::State &st)
-{
-    for (auto _ : st)
-        for (unsigned y = 0; y < 256; y++) {
-            srnd(y << 3);
-            for (int x = 0; x < 256; x++) benchmark::DoNotOptimize(rnd());
-        }
-}
-BENCHMARK(BM_DrawsOwnState);
+BENCHMARK_TEMPLATE2(BM_Draws, srand, rand);
+BENCHMARK_TEMPLATE2(BM_Draws, srnd, rnd);
 
 void BM_Noise(benchmark::State &st)
 {
