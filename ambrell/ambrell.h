@@ -2,7 +2,9 @@
 #pragma once
 #include <cstdint>
 
-extern int64_t T;  // the clock in ms, read at the top of each frame; seeds the noise and the row wave
+// The clock in ms, read at the top of each frame and counted on past the ticks' 32-bit wrap;
+// its low 32 bits, the ticks as read, seed the noise and the row wave.
+extern int64_t T;
 
 // The C library's rand and srand on a state of the show's own: the same sequence, without
 // the lock the library takes on every call (trails.cpp).
