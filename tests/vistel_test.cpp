@@ -262,9 +262,12 @@ TEST(VistelCells, EachCellAboveTheThresholdIsOneLitCube)
         at += want.size();
     }
     EXPECT_EQ(gl.size(), at) << "cells at or below the threshold are skipped";
-    // The darkest and the palest colours the lattice takes.
-    EXPECT_EQ(f32(0.05 + 0.8 * 0.0), 0.05f);
-    EXPECT_NEAR(0.05 + 0.8 * (1 - 0.0011), 0.849, 1e-3);
+    // The darkest colour, of the cell above 1, and the palest, of the one just above the threshold.
+    const Call &dark = gl[opening(0).size() + 7], &pale = gl[opening(0).size() + 11 * 2 + 7];
+    EXPECT_EQ(dark.a, (std::vector<double>{GL_FRONT, GL_AMBIENT_AND_DIFFUSE, 0.05f, 0.05f, 0.2f, 1}));
+    EXPECT_NEAR(pale.a[2], 0.85, 1e-3);
+    EXPECT_NEAR(pale.a[3], 0.85, 1e-3);
+    EXPECT_NEAR(pale.a[4], 0.6, 1e-3);
     rx = ry = rz = 0;
 }
 
