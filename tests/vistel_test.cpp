@@ -262,9 +262,12 @@ TEST(VistelCells, EachCellAboveTheThresholdIsOneLitCube)
         at += want.size();
     }
     EXPECT_EQ(gl.size(), at) << "cells at or below the threshold are skipped";
-    // The darkest and the palest colours the lattice takes.
-    EXPECT_EQ(f32(0.05 + 0.8 * 0.0), 0.05f);
-    EXPECT_NEAR(0.05 + 0.8 * (1 - 0.0011), 0.849, 1e-3);
+    // The darkest colour, of the cell above 1, and the palest, of the one just above the threshold.
+    const Call &dark = gl[opening(0).size() + 7], &pale = gl[opening(0).size() + 11 * 2 + 7];
+    EXPECT_EQ(dark.a, (std::vector<double>{GL_FRONT, GL_AMBIENT_AND_DIFFUSE, 0.05f, 0.05f, 0.2f, 1}));
+    EXPECT_NEAR(pale.a[2], 0.85, 1e-3);
+    EXPECT_NEAR(pale.a[3], 0.85, 1e-3);
+    EXPECT_NEAR(pale.a[4], 0.6, 1e-3);
     rx = ry = rz = 0;
 }
 
@@ -859,27 +862,15 @@ TEST(VistelEnd, TheCloseRequestAndMotionsDoNot)
     EXPECT_EQ(r.frames, 6);
 }
 
-struct StartCase {
-    const char *env;   // the library's driver settings
-    int status;        // the exit status they lead to
-    const char *says;  // the start of its line on standard error; empty: nothing
-};
-const StartCase starts[] = {
-    {"SDL_VIDEODRIVER=nosuch", 1, ""},  // no video: the library cannot start
-    {"SDL_VIDEODRIVER=dummy", 3, "vistel: cannot set the 640x480 OpenGL display mode: "},  // no OpenGL there
-};
-
-TEST(VistelStart, FailuresEndWithTheirStatus)
+// Without a video driver, or with one that has no OpenGL: one line on standard error
+// and status 3, the start-up failure of a window that cannot be set up.
+TEST(VistelStart, NoWindowEndsWithOneLineAndStatus3)
 {
-    for (const StartCase &c : starts) {
-        auto r = alone("vistel", c.env);
+    for (const char *env : {"SDL_VIDEODRIVER=nosuch", "SDL_VIDEODRIVER=dummy"}) {
+        auto r = alone("vistel", env);
         std::string err = text(r, "stderr.txt");
-        EXPECT_EQ(r.exit_status, c.status) << c.env;
-        if (*c.says) {
-            EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        } else {
-            EXPECT_EQ(err, "") << c.env;
-        }
+        EXPECT_EQ(r.exit_status, 3) << env;
+        EXPECT_EQ(err.rfind("vistel: cannot set the 640x480 OpenGL display mode: ", 0), 0u) << env << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << env << ": " << err;
     }
 }

@@ -10,8 +10,7 @@ static const float LQ[4] = {0, 24, 0, 0};            // light 0 shines from the 
 
 int SDL_main(int, char **)
 {
-    if (SDL_Init(SDL_INIT_VIDEO) < 0)
-        exit(1);
+    SDL_Init(SDL_INIT_VIDEO);  // a failure here shows at the display mode
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, 1);  // swap on the blank: the pictures follow the clock, not the swap rate
     if (!SDL_SetVideoMode(640, 480, 32, SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT | SDL_HWPALETTE)) {
         fprintf(stderr, "vistel: cannot set the 640x480 OpenGL display mode: %s\n", SDL_GetError());
