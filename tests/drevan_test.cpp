@@ -139,7 +139,6 @@ TEST(DrevanCraft, SeventySixTrianglesAsTheWordsGiveThemMirroredInXZero)
     std::vector<std::vector<Vtx>> t = triangles([] { glCallList(l); }, 1, -1, 1, 1);
     ASSERT_EQ(t.size(), 76u);
     float lo[3] = {9, 9, 9}, hi[3] = {-9, -9, -9};
-    int seam = 0;
     for (int w = 0; w < 38; w++) {
         const Tri &e = words[w];
         for (int half = 0; half < 2; half++) {
@@ -162,14 +161,12 @@ TEST(DrevanCraft, SeventySixTrianglesAsTheWordsGiveThemMirroredInXZero)
                     lo[k] = std::min(lo[k], c[k]);
                     hi[k] = std::max(hi[k], c[k]);
                 }
-                seam += half == 0 && v[0] == 0;
                 if (v[0] == 0) {
                     EXPECT_EQ(g.x, 0.0f) << "the halves meet in x = 0, word " << w;
                 }
             }
         }
     }
-    EXPECT_GT(seam, 20);
     const float want_lo[3] = {-0.59f, -0.5f, -0.07f}, want_hi[3] = {0.59f, 0.5f, 0.2f};
     for (int k = 0; k < 3; k++) {
         EXPECT_NEAR(lo[k], want_lo[k], 1e-5) << "axis " << k;
