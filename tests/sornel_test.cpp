@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -63,8 +64,11 @@ static std::vector<Call> record(F f)
 static std::string show(const Call &c)
 {
     std::string s = c.f + "(";
-    for (double v : c.a)
-        s += std::to_string(v) + " ";
+    char v[32];
+    for (double x : c.a) {
+        snprintf(v, sizeof v, "%.9g ", x);  // enough digits to tell two floats apart
+        s += v;
+    }
     return s + ")";
 }
 
@@ -155,8 +159,9 @@ static std::vector<Call> chain(float t)
 
 TEST(Chain, EachLinkTurnsAndMovesOnFromTheLast)
 {
-    // At the start, at 12.345 s (o = 1.2345) and near the end of the scene.
-    for (float ms : {0.0f, 12345.0f, 44999.0f}) {
+    // At the start, at 66 ms (where the axis's 0.01 - o taken in float would round the
+    // other way from the double), at 12.345 s (o = 1.2345) and near the end of the scene.
+    for (float ms : {0.0f, 66.0f, 12345.0f, 44999.0f}) {
         o = ms;
         std::vector<Call> g = record(C);
         EXPECT_EQ(float(o), ms / 10000) << "the chain leaves o rescaled";
@@ -243,10 +248,8 @@ TEST(Surface, OneQuadPerCellOverTheMapWithoutNormals)
     same(g, want, "surface");
     // Heights -100 and 100 lie at -89.0625 and -10.9375; green passes 1 after column 45.
     EXPECT_EQ(want[2], (Call{"glVertex3f", {0, 0, -89.0625}}));
-    EXPECT_EQ(hm[0][44], -18);
-    EXPECT_EQ(g[44 * 7 + 2].a[2], -57.03125);
-    EXPECT_EQ(hm[1][99], 21);
-    EXPECT_EQ(g[98 * 7 + 4].a[2], -41.796875) << "column 99 is read as the far edge";
+    EXPECT_EQ(g[44 * 7 + 2].a[2], -57.03125) << "cell (0, 44) starts at height -18";
+    EXPECT_EQ(g[98 * 7 + 4].a[2], -41.796875) << "cell (0, 98) reaches height 21 at (1, 99), the far edge";
     EXPECT_EQ(g[45 * 7 + 1].a[1], 1.0);
     EXPECT_GT(g[46 * 7 + 1].a[1], 1.0);
     memset(hm, 0, sizeof hm);
