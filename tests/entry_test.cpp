@@ -26,9 +26,11 @@ bool exists(const std::string &path)
 }
 
 struct Probe {
+    std::string scratch;  // the folder made for this run, removed with the result
     std::string dir;  // the working directory the probe ran in
     int status;       // its exit status
     std::string out, err;  // what reached the original streams
+    ~Probe() { std::system(("rm -rf " + scratch).c_str()); }
 };
 
 // Runs the probe in dir (a fresh folder when empty) with the given argument, and the
@@ -42,7 +44,7 @@ Probe run(const std::string &arg, std::string dir = "", const std::string &prelo
     std::string cmd = "cd " + dir + " && " + (preload.empty() ? "" : "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + preload + " ") +
                       BUILD_DIR "/tests/entry_probe " + arg + " >" + scratch + "/o 2>" + scratch + "/e";
     int rc = std::system(cmd.c_str());
-    return {dir, WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(scratch + "/o"), slurp(scratch + "/e")};
+    return {scratch, dir, WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(scratch + "/o"), slurp(scratch + "/e")};
 }
 
 TEST(Entry, StreamsGoToFilesThatStayOnlyWhenWritten)
