@@ -48,6 +48,7 @@ static const char usage[] =
     "  --thumb W        width of a thumbnail in pixels (default 160)\n"
     "  --timeout S      real seconds a show may go without presenting a picture (default 30)\n"
     "  --window         show the window too (the recording stays the same)\n"
+    "  --overwrite      replace an earlier capture in the --out folder, once this one succeeds\n"
     "  --quiet          no progress on standard error\n";
 
 enum Kind { FOLDER, VIDEO, TRACK, SHEET };
@@ -59,11 +60,11 @@ struct Options {
     Kind kind = FOLDER;
     i64 num = 60, den = 1;     // frames per second
     i64 sec_p = -1, sec_q = 1; // seconds, as a fraction; -1 when not given
-    std::set<i64> frames;      // the PNG frames to write; empty for all
+    std::vector<std::pair<i64, i64>> frames;  // the PNG frames to write, as sorted ranges; empty for all
     std::string events;  // the key script, resolved for the preload library
     i64 time0 = 946684800;
     i64 ticks0 = 0;  // what SDL_GetTicks returns at the start of the run
-    bool until_exit = false, window = false, lossless = false, quiet = false, want_sheet = false;
+    bool until_exit = false, window = false, lossless = false, quiet = false, want_sheet = false, overwrite = false;
     int sheet = 12, thumb = 160;
     double timeout = 30;
     i64 total = 0;  // frames in the recording
@@ -127,13 +128,27 @@ static void parse_frames(const std::string &s)
         i64 a, b;
         bool ok = dash == std::string::npos ? parse_int(item, &a) && (b = a, true)
                                             : parse_int(item.substr(0, dash), &a) && parse_int(item.substr(dash + 1), &b);
-        if (!ok || b < a || b - a > 10000000)
+        if (!ok || b < a)
             bad("bad --frames item '%s' (use numbers and ranges, e.g. 0,100,200-210)", item.c_str());
-        for (i64 k = a; k <= b; k++)
-            o.frames.insert(k);
+        o.frames.push_back({a, b});  // kept as ranges: a long one costs nothing
     }
     if (o.frames.empty())
         bad("--frames lists no frame");
+    std::sort(o.frames.begin(), o.frames.end());
+    std::vector<std::pair<i64, i64>> merged;
+    for (const auto &f : o.frames)
+        if (!merged.empty() && f.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, f.second);
+        else
+            merged.push_back(f);
+    o.frames = merged;
+}
+
+// Frame k is one of those --frames asks for (all when it is not given).
+static bool wanted(i64 k)
+{
+    auto f = std::upper_bound(o.frames.begin(), o.frames.end(), std::make_pair(k, INT64_MAX));
+    return o.frames.empty() || (f != o.frames.begin() && k <= (f - 1)->second);
 }
 
 // Key names of the script and the SDL key symbols they stand for.
@@ -180,6 +195,7 @@ static std::string resolve_keys(const std::string &script)
         int value;
     };
     std::vector<Item> items;
+    i64 motions = 0;  // queued at once, they are held in memory: bounded in all
     std::stringstream in(script);
     std::string item;
     while (std::getline(in, item, ',')) {
@@ -205,6 +221,9 @@ static std::string resolve_keys(const std::string &script)
                 bad("bad motion burst '%s' (write motion or motion*N)", what.c_str());
             it.kind = 'm';
             it.value = int(count);
+            motions += count;
+            if (motions > 100000)
+                bad("the key script queues more than 100000 mouse motions in all");
         } else {
             it.kind = 'k';
             it.value = key_symbol(what);
@@ -299,6 +318,8 @@ static void parse_options(int argc, char **argv)
             o.window = true;
         } else if (a == "--lossless") {
             o.lossless = true;
+        } else if (a == "--overwrite") {
+            o.overwrite = true;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else {
@@ -319,14 +340,14 @@ static void parse_options(int argc, char **argv)
     if (o.sec_p < 0 && o.frames.empty())
         o.sec_p = 10;
     // frames in the recording: seconds * fps, rounded down; or up to the last listed frame
-    o.total = o.sec_p < 0 ? *o.frames.rbegin() + 1
+    o.total = o.sec_p < 0 ? o.frames.back().second + 1
                           : i64(__int128(o.sec_p) * o.num / (__int128(o.sec_q) * o.den));
     if (o.total < 1)
         bad("the length holds no frame at %lld/%lld fps", (long long)o.num, (long long)o.den);
     if (o.total > 100000000)
         bad("the length is too long");
-    if (!o.frames.empty() && *o.frames.rbegin() >= o.total)
-        bad("frame %lld is beyond the length (%lld frames)", (long long)*o.frames.rbegin(), (long long)o.total);
+    if (!o.frames.empty() && o.frames.back().second >= o.total)
+        bad("frame %lld is beyond the length (%lld frames)", (long long)o.frames.back().second, (long long)o.total);
 }
 
 // The path of the show's program: a path as given, or a show of the pack beside this
@@ -386,7 +407,7 @@ static int find_asan(dl_phdr_info *info, size_t, void *out)
 // The environment of the show: the preload library (behind the AddressSanitizer runtime
 // when the show or the library is built with it, which must come first), headless video,
 // the dummy audio driver, no real vertical sync, and the settings of the run.
-static std::vector<std::string> show_environment(int fd, const std::string &preload)
+static std::vector<std::string> show_environment(int fd, const std::string &preload, const std::string &events_file)
 {
     std::vector<std::string> env;
     for (char **e = environ; *e; e++) {
@@ -424,16 +445,17 @@ static std::vector<std::string> show_environment(int fd, const std::string &prel
     env.push_back("CAPTURE_END=" + std::to_string(o.total * 1000 * o.den));
     env.push_back("CAPTURE_TIME=" + std::to_string(o.time0));
     env.push_back("CAPTURE_TICKS=" + std::to_string(o.ticks0));
-    env.push_back("CAPTURE_EVENTS=" + o.events);
+    env.push_back("CAPTURE_EVENTS=" + events_file);
     if (o.until_exit)
         env.push_back("CAPTURE_UNTIL_EXIT=1");
     return env;
 }
 
 // Starts a program with the given descriptor as its standard input (-1: /dev/null);
-// its standard output goes to our standard error.
+// its standard output goes to our standard error, and its standard error too unless
+// `err` is given.
 static pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> *env,
-                   const char *dir, int in)
+                   const char *dir, int in, int err = -1)
 {
     std::vector<char *> a, e;
     for (const std::string &s : argv)
@@ -450,6 +472,8 @@ static pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::
             _exit(127);
         int null = open("/dev/null", O_RDONLY);
         dup2(in >= 0 ? in : null, 0);
+        if (err >= 0)
+            dup2(err, 2);
         dup2(2, 1);
         execve(a[0], a.data(), env ? e.data() : environ);
         _exit(127);
@@ -483,7 +507,8 @@ struct PngWriter {
     std::condition_variable cv;
     std::deque<std::pair<std::string, Image>> jobs;
     std::vector<std::thread> threads;
-    bool closing = false, failed = false;
+    bool closing = false;
+    int failed = 0;  // errno of the first frame that could not be written
 
     void start(int n)
     {
@@ -501,9 +526,11 @@ struct PngWriter {
             jobs.pop_front();
             cv.notify_all();
             l.unlock();
-            bool ok = write_png(job.first, job.second);
+            bool ok = failed || write_png(job.first, job.second);  // after one failure, the rest are moot
+            int e = errno;
             l.lock();
-            failed |= !ok;
+            if (!ok && !failed)
+                failed = e ? e : EIO;
         }
     }
     void add(const std::string &path, const Image &im)
@@ -513,7 +540,8 @@ struct PngWriter {
         jobs.emplace_back(path, im);
         cv.notify_all();
     }
-    bool finish()
+    // 0, or the errno of the first frame that failed
+    int finish()
     {
         {
             std::lock_guard<std::mutex> l(m);
@@ -523,18 +551,57 @@ struct PngWriter {
         for (std::thread &t : threads)
             t.join();
         threads.clear();
-        return !failed;
+        return failed;
+    }
+};
+
+// What a program writes on its standard error, read on a thread of its own so that the
+// program never waits on a full pipe.
+struct ErrorText {
+    int fd[2] = {-1, -1};
+    std::thread reader;
+    std::string text;
+
+    int open()  // the writing end, for the program
+    {
+        if (pipe2(fd, O_CLOEXEC) != 0)
+            return -1;
+        reader = std::thread([this] {
+            char b[4096];
+            for (ssize_t n; (n = read(fd[0], b, sizeof b)) != 0;)
+                if (n > 0 && text.size() < 65536)
+                    text.append(b, size_t(n));
+                else if (n < 0 && errno != EINTR)
+                    break;
+        });
+        return fd[1];
+    }
+    void started()  // the program has its copy of the writing end
+    {
+        close(fd[1]);
+    }
+    // The first line it wrote; empty when it wrote nothing.
+    std::string finish()
+    {
+        if (reader.joinable())
+            reader.join();
+        close(fd[0]);
+        size_t a = text.find_first_not_of("\r\n");
+        return a == std::string::npos ? "" : text.substr(a, text.find_first_of("\r\n", a) - a);
     }
 };
 
 // Everything a run gathers.
 struct Run {
-    pid_t pid = -1;
+    volatile pid_t pid = -1;   // the show
     std::string tmp;           // our temporary folder
     std::string work;          // the show's working directory, inside it
+    std::string stage;         // folder output: our files are made here, moved out when complete
     std::string partial;       // file output: written here, renamed when complete
     std::string video;         // the encoded picture before the sound is added
-    pid_t encoder = -1;        // ffmpeg, reading raw frames
+    volatile pid_t encoder = -1;  // ffmpeg, reading raw frames
+    volatile pid_t muxer = -1;    // ffmpeg, adding the sound
+    ErrorText encoder_says;
     FILE *to_encoder = nullptr;
     int vw = 0, vh = 0;        // the video's size
     Image cur;                 // the picture on the virtual screen
@@ -545,7 +612,8 @@ struct Run {
     std::vector<Image> thumbs;
     std::vector<Open> opens;
     PngWriter png;
-    std::vector<std::string> written;  // our files in an output folder
+    std::vector<std::string> written;  // the names of our files in an output folder
+    bool earlier = false;      // the output folder holds an earlier capture
     std::string error;
     std::chrono::steady_clock::time_point t0, last_picture, last_progress;
 };
@@ -591,7 +659,9 @@ static bool start_encoder()
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
         return false;
-    r.encoder = spawn(a, nullptr, nullptr, p[0]);
+    int err = r.encoder_says.open();
+    r.encoder = spawn(a, nullptr, nullptr, p[0], err);
+    r.encoder_says.started();
     close(p[0]);
     r.to_encoder = fdopen(p[1], "wb");
     return r.encoder > 0 && r.to_encoder;
@@ -600,9 +670,9 @@ static bool start_encoder()
 // Frame k is complete: it shows the current picture.
 static void record(i64 k)
 {
-    if (o.kind == FOLDER && (o.frames.empty() || o.frames.count(k))) {
-        r.written.push_back(o.out + "/" + name_of(k));
-        r.png.add(r.written.back(), r.cur);
+    if (o.kind == FOLDER && wanted(k)) {
+        r.written.push_back(name_of(k));
+        r.png.add(r.stage + "/" + r.written.back(), r.cur);
     }
     if (std::binary_search(r.thumb_at.begin(), r.thumb_at.end(), k))
         r.thumbs.push_back(r.cur);
@@ -638,6 +708,38 @@ struct Ending {
     int status = -1;         // the exit status, when it exited
     int signal = 0;
 };
+
+static volatile sig_atomic_t interrupted;  // the signal that stops the capture; 0 until one comes
+
+// Ctrl-C, SIGTERM or a closed terminal: the show and ffmpeg are stopped at once; the
+// capture then cleans up after itself as after any failure.
+static void on_signal(int sig)
+{
+    interrupted = sig;
+    for (pid_t p : {r.pid, r.encoder, r.muxer})
+        if (p > 0)
+            kill(p, SIGKILL);
+}
+
+static void stop_show()
+{
+    kill(r.pid, SIGKILL);
+    waitpid(r.pid, nullptr, 0);
+    r.pid = -1;
+}
+
+// Empty, or why a track of `frames` frames at the rate and channels of the opens so far
+// cannot be written: a WAV file holds at most 4 GiB.
+static std::string track_too_long(i64 frames)
+{
+    Track t = track(r.opens, frames * 1000 * o.den, o.num);
+    if (uint64_t(t.frames) * uint64_t(t.channels) * 2 <= wav_limit)
+        return "";
+    char b[200];
+    snprintf(b, sizeof b, "a sound track of %lld s at %d Hz, %d channel%s, is more than a WAV file holds (4 GiB)",
+             (long long)(frames * o.den / o.num), t.rate, t.channels, t.channels > 1 ? "s" : "");
+    return b;
+}
 
 // Reads the preload library's messages until the show's end.
 static Ending follow(int fd)
@@ -676,6 +778,10 @@ static Ending follow(int fd)
                 r.opens.back().freq = a.freq;
                 r.opens.back().format = a.format;
                 r.opens.back().channels = a.channels;
+                if (o.kind != SHEET && !(r.error = track_too_long(o.total)).empty()) {
+                    stop_show();  // before its sound fills the memory
+                    return e;
+                }
             } else if ((m.type == MSG_START || m.type == MSG_STOP) && m.size == 8 && !r.opens.empty()) {
                 i64 t;
                 memcpy(&t, d, 8);
@@ -684,7 +790,7 @@ static Ending follow(int fd)
                     op.streams.push_back({t, -1, op.data.size()});
                 else if (!op.streams.empty())
                     op.streams.back().stop = t;
-            } else if (m.type == MSG_SOUND && !r.opens.empty()) {
+            } else if (m.type == MSG_SOUND && !r.opens.empty() && o.kind != SHEET) {  // a sheet has no sound
                 r.opens.back().data.insert(r.opens.back().data.end(), d, d + m.size);
             } else if (m.type == MSG_END && m.size == sizeof(End)) {
                 End end;
@@ -701,12 +807,14 @@ static Ending follow(int fd)
         double left = o.timeout - seconds_since(r.presented ? r.last_picture : r.t0);
         pollfd p = {fd, POLLIN, 0};
         int ready = left > 0 ? poll(&p, 1, int(std::min(left, 1.0) * 1000) + 1) : 0;
+        if (interrupted) {
+            stop_show();
+            return e;
+        }
         if ((ready < 0 && errno == EINTR) || (ready == 0 && left > 1))
             continue;
         if (ready == 0) {
-            kill(r.pid, SIGKILL);
-            waitpid(r.pid, nullptr, 0);
-            r.pid = -1;
+            stop_show();
             char b[160];
             if (r.presented)
                 snprintf(b, sizeof b, "presented no new picture for %g s of real time after frame %lld: stopped",
@@ -743,33 +851,44 @@ static Ending follow(int fd)
     return e;
 }
 
-// Runs ffmpeg to the end; false when it failed.
-static bool run_ffmpeg(const std::vector<std::string> &args)
+// Runs ffmpeg to the end; empty when it succeeded, else why not. ffmpeg can report a
+// failure (a full disk while it writes the trailer) and still exit 0: with only errors
+// shown, anything it says is a failure.
+static std::string run_ffmpeg(const std::vector<std::string> &args)
 {
     std::vector<std::string> a = {find_on_path("ffmpeg"), "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
     a.insert(a.end(), args.begin(), args.end());
+    ErrorText says;
+    int err = says.open();
     int st = 0;
-    pid_t p = spawn(a, nullptr, nullptr, -1);
-    return p > 0 && waitpid(p, &st, 0) == p && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    r.muxer = spawn(a, nullptr, nullptr, -1, err);
+    says.started();
+    bool ok = r.muxer > 0 && waitpid(r.muxer, &st, 0) == r.muxer && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+    r.muxer = -1;
+    std::string text = says.finish();
+    return !text.empty() ? text : ok ? "" : "it failed";
 }
 
-// The picture is encoded; adds the sound and moves the video into place.
-static bool finish_video(const std::vector<int16_t> &sound, int rate, int channels)
+// The picture is encoded; adds the sound and moves the video into place. Empty when
+// that went well, else what ffmpeg said.
+static std::string finish_video(const Track *sound)
 {
-    if (r.to_encoder) {
-        bool ok = fclose(r.to_encoder) == 0;
-        r.to_encoder = nullptr;
-        int st = 0;
-        waitpid(r.encoder, &st, 0);
-        if (!ok || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
-            return false;
-    }
+    if (!r.to_encoder)
+        return "it never started";
+    bool ok = fclose(r.to_encoder) == 0;
+    r.to_encoder = nullptr;
+    int st = 0;
+    waitpid(r.encoder, &st, 0);
+    r.encoder = -1;
+    std::string said = r.encoder_says.finish();
+    if (!said.empty() || !ok || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
+        return said.empty() ? "it stopped encoding" : said;
     bool mkv = ends_with(o.out, ".mkv");
     std::vector<std::string> a = {"-i", r.video};
-    if (!sound.empty()) {
+    if (sound) {
         std::string wav = r.tmp + "/sound.wav";
-        if (!write_wav(wav, rate, channels, sound))
-            return false;
+        if (!write_wav(wav, *sound))
+            return "cannot write its sound in " + r.tmp + ": " + strerror(errno);
         a.insert(a.end(), {"-i", wav, "-map", "0:v", "-map", "1:a", "-c:a"});
         a.insert(a.end(), !o.lossless ? "aac" : mkv ? "flac" : "alac");
         if (!o.lossless)
@@ -777,29 +896,46 @@ static bool finish_video(const std::vector<int16_t> &sound, int rate, int channe
     }
     a.insert(a.end(), {"-c:v", "copy", "-fflags", "+bitexact", "-flags", "+bitexact", "-map_metadata", "-1",
                        "-f", mkv ? "matroska" : "mp4", r.partial});
-    return run_ffmpeg(a) && rename(r.partial.c_str(), o.out.c_str()) == 0;
+    return run_ffmpeg(a);
 }
 
-// Files of ours a folder output may hold from an earlier capture.
+// The names a folder output may hold of ours: frame-NNNNNN.png, sound.wav,
+// sound-K.wav, sheet.png, run.txt, stdout.txt and stderr.txt. Nothing else is touched.
 static bool ours(const std::string &name)
 {
-    return (name.rfind("frame-", 0) == 0 && ends_with(name, ".png")) ||
-           (name.rfind("sound", 0) == 0 && ends_with(name, ".wav")) || name == "sheet.png" ||
-           name == "run.txt" || name == "stdout.txt" || name == "stderr.txt";
+    auto digits = [&](size_t from, size_t to, size_t least) {
+        return to >= from + least && name.find_first_not_of("0123456789", from) >= to;
+    };
+    size_t n = name.size();
+    return (name.rfind("frame-", 0) == 0 && n > 10 && name.compare(n - 4, 4, ".png") == 0 && digits(6, n - 4, 6)) ||
+           (name.rfind("sound-", 0) == 0 && n > 10 && name.compare(n - 4, 4, ".wav") == 0 && digits(6, n - 4, 1)) ||
+           name == "sound.wav" || name == "sheet.png" || name == "run.txt" || name == "stdout.txt" ||
+           name == "stderr.txt";
 }
 
+// Checks that the output can be written, before the show starts. A folder's files are
+// made in a hidden folder inside it and moved out once the run has succeeded, so a
+// failed or interrupted run leaves whatever was there before.
 static void prepare_output()
 {
     std::error_code ec;
     if (o.kind == FOLDER) {
         fs::create_directories(o.out, ec);
+        std::vector<std::string> found;
         for (const auto &d : fs::directory_iterator(o.out, ec))
-            if (d.is_regular_file() && ours(d.path().filename().string()))
-                fs::remove(d.path(), ec);
-        std::string probe = o.out + "/run.txt";
-        FILE *f = fopen(probe.c_str(), "w");
-        if (!f || fputs("complete no\n", f) < 0 || fclose(f) != 0)  // until the run has ended well
+            if (ours(d.path().filename().string()))
+                found.push_back(d.path().filename().string());
+        std::sort(found.begin(), found.end());
+        if (!found.empty() && !o.overwrite)
+            bad("the folder %s already holds %s%s of the names a capture writes: give --overwrite to replace "
+                "them, or another --out",
+                o.out.c_str(), found[0].c_str(),
+                found.size() > 1 ? (" and " + std::to_string(found.size() - 1) + " more").c_str() : "");
+        r.earlier = !found.empty();
+        std::string tmpl = o.out + "/.capture-XXXXXX";
+        if (!mkdtemp(&tmpl[0]))
             bad("cannot write into the folder %s", o.out.c_str());
+        r.stage = tmpl;
         return;
     }
     r.partial = o.out + ".partial";
@@ -812,9 +948,9 @@ static void prepare_output()
     }
 }
 
-static void write_run_txt(bool complete, const Ending &e, i64 frames)
+static bool write_run_txt(const std::string &path, bool complete, const Ending &e, i64 frames)
 {
-    std::ofstream f(o.out + "/run.txt");
+    std::ofstream f(path);
     f << "complete " << (complete ? "yes" : "no") << "\n";
     f << "frames " << frames << "\n";
     if (e.by_exit)
@@ -827,6 +963,8 @@ static void write_run_txt(bool complete, const Ending &e, i64 frames)
     f << "sound_opens " << r.opens.size() << "\n";
     if (!complete)
         f << "error " << r.error << "\n";
+    f.close();
+    return bool(f);
 }
 
 // Decides whether the run went as asked, and how many frames it recorded.
@@ -851,40 +989,79 @@ static i64 judge(const Ending &e)
     if (r.error.empty() && frames == 0 && (o.kind == VIDEO || o.kind == SHEET))
         r.error = "the show ended before its first frame: a video or a contact sheet needs one";
     progress(true);
-    if (!r.png.finish() && r.error.empty())
-        r.error = "cannot write the PNG frames into " + o.out;
+    if (int failed = r.png.finish(); failed && r.error.empty())
+        r.error = "cannot write the PNG frames into " + o.out + ": " + strerror(failed);
     return frames;
 }
 
 // The sound, the sheet or the video, once every frame is in.
 static void write_outputs(i64 frames)
 {
-    int rate = 0, channels = 0;
-    std::vector<int16_t> sound = track(r.opens, frames * 1000 * o.den, o.num, &rate, &channels);
+    Track sound = track(r.opens, frames * 1000 * o.den, o.num);
+    if (o.kind != SHEET && !(o.kind == VIDEO && r.opens.empty()) && !(r.error = track_too_long(frames)).empty())
+        return;
     bool ok = true;
     if (o.kind == FOLDER) {
         for (size_t k = 0; k < r.opens.size() && ok; k++) {
-            r.written.push_back(o.out + "/sound-" + std::to_string(k) + ".wav");
-            ok = write_wav(r.written.back(), r.opens[k]);
+            r.written.push_back("sound-" + std::to_string(k) + ".wav");
+            ok = write_wav(r.stage + "/" + r.written.back(), r.opens[k]);
         }
         if (ok) {
-            r.written.push_back(o.out + "/sound.wav");
-            ok = write_wav(r.written.back(), rate, channels, sound);
+            r.written.push_back("sound.wav");
+            ok = write_wav(r.stage + "/sound.wav", sound);
         }
         if (ok && o.want_sheet) {
-            r.written.push_back(o.out + "/sheet.png");
-            ok = write_png(r.written.back(), sheet(r.thumbs, o.thumb, 4));
+            r.written.push_back("sheet.png");
+            ok = write_png(r.stage + "/sheet.png", sheet(r.thumbs, o.thumb, 4));
         }
     } else if (o.kind == TRACK) {
-        ok = write_wav(r.partial, rate, channels, sound) && rename(r.partial.c_str(), o.out.c_str()) == 0;
+        ok = write_wav(r.partial, sound);
     } else if (o.kind == SHEET) {
-        ok = write_png(r.partial, sheet(r.thumbs, o.thumb, 4)) && rename(r.partial.c_str(), o.out.c_str()) == 0;
-    } else if (!finish_video(r.opens.empty() ? std::vector<int16_t>() : sound, rate, channels)) {
-        r.error = "ffmpeg could not make " + o.out;
+        ok = write_png(r.partial, sheet(r.thumbs, o.thumb, 4));
+    } else if (std::string why = finish_video(r.opens.empty() ? nullptr : &sound); !why.empty()) {
+        r.error = "ffmpeg could not make " + o.out + ": " + why;
         return;
     }
     if (!ok)
-        r.error = "cannot write " + o.out;
+        r.error = "cannot write " + o.out + ": " + strerror(errno);
+}
+
+// A successful folder: the earlier capture's files go (only those of our names), ours
+// come out of the hidden folder, run.txt last. False when a move failed.
+static bool publish(const Ending &e, i64 frames)
+{
+    std::error_code ec;
+    for (const char *name : {"stdout.txt", "stderr.txt"})  // the show's, when it wrote any
+        if (fs::file_size(r.work + "/" + name, ec) > 0 && !ec) {
+            if (!fs::copy_file(r.work + "/" + name, r.stage + "/" + name, ec))
+                return false;
+            r.written.push_back(name);
+        }
+    if (!write_run_txt(r.stage + "/run.txt", true, e, frames))
+        return false;
+    r.written.push_back("run.txt");
+    std::set<std::string> mine(r.written.begin(), r.written.end());
+    if (r.earlier)
+        for (const auto &d : fs::directory_iterator(o.out, ec))
+            if (ours(d.path().filename().string()) && !mine.count(d.path().filename().string()))
+                fs::remove(d.path(), ec);
+    for (const std::string &name : r.written)
+        if (rename((r.stage + "/" + name).c_str(), (o.out + "/" + name).c_str()) != 0)
+            return false;
+    return true;
+}
+
+// A failed folder without an earlier capture in it says why in run.txt, beside the
+// show's own stdout.txt and stderr.txt; an earlier capture is left as it was.
+static void record_failure(const Ending &e, i64 frames)
+{
+    if (r.earlier)
+        return;
+    std::error_code ec;
+    for (const char *name : {"stdout.txt", "stderr.txt"})
+        if (fs::file_size(r.work + "/" + name, ec) > 0 && !ec)
+            fs::copy_file(r.work + "/" + name, o.out + "/" + name, fs::copy_options::overwrite_existing, ec);
+    write_run_txt(o.out + "/run.txt", false, e, frames);
 }
 
 int main(int argc, char **argv)
@@ -894,12 +1071,21 @@ int main(int argc, char **argv)
     parse_options(argc, argv);
     o.program = find_show();
     std::string preload = find_preload();
+    struct sigaction sa = {};
+    sa.sa_handler = on_signal;  // no SA_RESTART: a wait is cut short
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
     prepare_output();
 
     const char *t = getenv("TMPDIR");
     std::string tmpl = std::string(t && *t ? t : "/tmp") + "/capture-XXXXXX";
-    if (!mkdtemp(&tmpl[0]))
+    if (!mkdtemp(&tmpl[0])) {
+        if (!r.stage.empty())
+            rmdir(r.stage.c_str());
+        if (!r.partial.empty())
+            unlink(r.partial.c_str());
         bad("cannot make a temporary folder in %s", t && *t ? t : "/tmp");
+    }
     r.tmp = tmpl;
     r.work = r.tmp + "/show";
     mkdir(r.work.c_str(), 0700);
@@ -908,6 +1094,9 @@ int main(int argc, char **argv)
         for (i64 i = 0; i < n; i++)  // the middles of n equal stretches
             r.thumb_at.push_back((2 * i + 1) * o.total / (2 * n));
     }
+    // the key script goes in a file: in the environment a long one would stop the show starting
+    std::string events = r.tmp + "/events.txt";
+    std::ofstream(events) << o.events;
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0)
         bad("cannot make a pipe");
@@ -915,45 +1104,47 @@ int main(int argc, char **argv)
     std::vector<std::string> args = {o.program};
     args.insert(args.end(), o.args.begin(), o.args.end());
     r.t0 = r.last_picture = r.last_progress = std::chrono::steady_clock::now();
-    std::vector<std::string> env = show_environment(child_fd, preload);
+    std::vector<std::string> env = show_environment(child_fd, preload, events);
     r.pid = spawn(args, &env, r.work.c_str(), -1);
     close(p[1]);
     close(child_fd);
     if (r.pid < 0)
-        bad("cannot start %s", o.program.c_str());
+        r.error = "cannot start " + o.program;
     if (o.kind == FOLDER)
         r.png.start(int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4)));
-    Ending e = follow(p[0]);
+    Ending e = r.pid > 0 ? follow(p[0]) : Ending();
     close(p[0]);
 
     i64 frames = judge(e);
     if (r.error.empty())
         write_outputs(frames);
-
-    std::string err = read_file(r.work + "/stderr.txt");
-    if (o.kind == FOLDER) {
-        std::error_code ec;
-        for (const char *name : {"stdout.txt", "stderr.txt"})  // the show's, when it wrote any
-            if (fs::file_size(r.work + "/" + name, ec) > 0 && !ec)
-                fs::copy_file(r.work + "/" + name, o.out + "/" + name, fs::copy_options::overwrite_existing, ec);
-        if (!r.error.empty())  // nothing half-made stays behind looking complete
-            for (const std::string &f : r.written)
-                unlink(f.c_str());
-        write_run_txt(r.error.empty(), e, frames);
-    } else if (!r.error.empty()) {
-        unlink(r.partial.c_str());
-    }
-    if (r.to_encoder) {
+    if (r.to_encoder) {  // a video that failed on the way
         fclose(r.to_encoder);
         waitpid(r.encoder, nullptr, 0);
+        r.encoder_says.finish();
     }
+    if (interrupted)
+        r.error = std::string("interrupted by SIG") + sigabbrev_np(interrupted);
+
+    std::string err = read_file(r.work + "/stderr.txt");
     std::error_code ec;
+    if (o.kind == FOLDER) {
+        if (r.error.empty() && !publish(e, frames))
+            r.error = "cannot move the frames into " + o.out + ": " + strerror(errno);
+        fs::remove_all(r.stage, ec);  // first: on a full disk it makes room for run.txt
+        if (!r.error.empty())
+            record_failure(e, frames);
+    } else {
+        if (r.error.empty() && rename(r.partial.c_str(), o.out.c_str()) != 0)
+            r.error = "cannot write " + o.out + ": " + strerror(errno);
+        unlink(r.partial.c_str());
+    }
     fs::remove_all(r.tmp, ec);
     if (!r.error.empty()) {
         fprintf(stderr, "capture: %s: %s\n", o.show.c_str(), r.error.c_str());
-        if (!err.empty())
+        if (!err.empty() && !interrupted)
             fprintf(stderr, "capture: the show's stderr.txt:\n%s%s", err.c_str(), err.back() == '\n' ? "" : "\n");
-        return 1;
+        return interrupted ? 128 + interrupted : 1;
     }
     return 0;
 }

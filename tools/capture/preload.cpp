@@ -125,16 +125,15 @@ static void start()
     until_exit = getenv("CAPTURE_UNTIL_EXIT") != nullptr;
     time0 = parse_i64(getenv("CAPTURE_TIME"));
     ticks0 = parse_i64(getenv("CAPTURE_TICKS"));
-    std::string s = getenv("CAPTURE_EVENTS") ? getenv("CAPTURE_EVENTS") : "";
-    for (size_t i = 0; i < s.size();) {
+    if (FILE *f = getenv("CAPTURE_EVENTS") ? fopen(getenv("CAPTURE_EVENTS"), "r") : nullptr) {
         long long tick;
         char kind;
-        int value, n;
-        if (sscanf(s.c_str() + i, "%lld:%c:%d;%n", &tick, &kind, &value, &n) != 3)
-            break;
-        script.push_back({tick, kind, value});
-        i += size_t(n);
+        int value;
+        while (fscanf(f, "%lld:%c:%d;", &tick, &kind, &value) == 3)
+            script.push_back({tick, kind, value});
+        fclose(f);
     }
+    unsetenv("CAPTURE_EVENTS");
 }
 
 // Made after the globals above, so they are ready when start() fills them; it is

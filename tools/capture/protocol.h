@@ -12,7 +12,7 @@
 //   CAPTURE_UNTIL_EXIT  "1" when the show must end by itself by CAPTURE_END
 //   CAPTURE_TIME    what time() returns at tick 0, in seconds
 //   CAPTURE_TICKS   what SDL_GetTicks returns at tick 0, in ms (0 to 2^32 - 1)
-//   CAPTURE_EVENTS  the key script, resolved: "tick:kind:value;..." in delivery order,
+//   CAPTURE_EVENTS  a file holding the key script, resolved: "tick:kind:value;..." in delivery order,
 //                   kind k = key press (value = key symbol), q = close request,
 //                   m = mouse motion (value = how many events)
 
