@@ -39,22 +39,10 @@ int main(int argc, char **argv)
     // the key script goes in a file: in the environment a long one would stop the show starting
     std::string events = r.tmp + "/events.txt";
     std::ofstream(events) << o.events;
-    int p[2];
-    if (pipe2(p, O_CLOEXEC) != 0)
-        bad("cannot make a pipe");
-    int child_fd = fcntl(p[1], F_DUPFD, 10);  // without close-on-exec: the show inherits it
-    std::vector<std::string> args = {o.program};
-    args.insert(args.end(), o.args.begin(), o.args.end());
-    r.t0 = r.last_picture = r.last_progress = std::chrono::steady_clock::now();
-    std::vector<std::string> env = show_environment(child_fd, preload, events);
-    r.pid = spawn(args, &env, r.work.c_str(), -1);
-    close(p[1]);
-    close(child_fd);
-    if (r.pid < 0)
-        r.error = "cannot start " + o.program;
+    int from_show = start_show(preload, events);
     start_outputs();
-    Ending e = r.pid > 0 ? follow(p[0]) : Ending();
-    close(p[0]);
+    Ending e = r.pid > 0 ? follow(from_show) : Ending();
+    close(from_show);
 
     i64 frames = judge(e);
     if (r.error.empty())

@@ -77,7 +77,7 @@ double seconds_since(std::chrono::steady_clock::time_point t);
 pid_t spawn(const std::vector<std::string> &argv, const std::vector<std::string> *env, const char *dir, int in,
             int err = -1);
 std::string find_on_path(const char *name);
-std::vector<std::string> show_environment(int fd, const std::string &preload, const std::string &events_file);
+int start_show(const std::string &preload, const std::string &events_file);
 void on_signal(int sig);
 Ending follow(int fd);
 

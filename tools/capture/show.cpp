@@ -6,6 +6,7 @@
 #include <link.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -18,6 +19,13 @@ extern char **environ;
 
 Run r;
 volatile sig_atomic_t interrupted;
+
+// The ring of shared slots the show puts its pictures in (see protocol.h): a few, so that
+// the show runs on while we record; each as big as a 4096 x 2048 picture, of which only
+// the pages a picture touches are ever made.
+static const size_t slot_count = 4, slot_bytes = size_t(4096) * 2048 * 4;
+static const uint8_t *slots;  // nullptr when it could not be made: pictures come inline
+static int back_fd = -1;      // where we hand a slot back
 
 double seconds_since(std::chrono::steady_clock::time_point t)
 {
@@ -43,7 +51,7 @@ static int find_asan(dl_phdr_info *info, size_t, void *out)
 // The environment of the show: the preload library (behind the AddressSanitizer runtime
 // when the show or the library is built with it, which must come first), headless video,
 // the dummy audio driver, no real vertical sync, and the settings of the run.
-std::vector<std::string> show_environment(int fd, const std::string &preload, const std::string &events_file)
+static std::vector<std::string> show_environment(int fd, const std::string &preload, const std::string &events_file)
 {
     std::vector<std::string> env;
     for (char **e = environ; *e; e++) {
@@ -84,6 +92,8 @@ std::vector<std::string> show_environment(int fd, const std::string &preload, co
     env.push_back("CAPTURE_EVENTS=" + events_file);
     if (o.until_exit)
         env.push_back("CAPTURE_UNTIL_EXIT=1");
+    if (o.window)
+        env.push_back("CAPTURE_WINDOW=1");
     return env;
 }
 
@@ -130,6 +140,39 @@ std::string find_on_path(const char *name)
     return "";
 }
 
+// Starts the show under the preload library; the descriptor its messages come from.
+int start_show(const std::string &preload, const std::string &events_file)
+{
+    int p[2], back[2];
+    if (pipe2(p, O_CLOEXEC) != 0)
+        bad("cannot make a pipe");
+    fcntl(p[1], F_SETPIPE_SZ, 1 << 20);  // room for more than a message at a time
+    int child_fd = fcntl(p[1], F_DUPFD, 10);  // without close-on-exec: the show inherits it
+    std::vector<std::string> env = show_environment(child_fd, preload, events_file);
+    int ring = memfd_create("capture-pictures", 0), child_back = -1;  // inherited too
+    if (ring >= 0 && ftruncate(ring, off_t(slot_count * slot_bytes)) == 0 && pipe2(back, O_CLOEXEC) == 0) {
+        void *m = mmap(nullptr, slot_count * slot_bytes, PROT_READ, MAP_SHARED, ring, 0);
+        child_back = fcntl(back[0], F_DUPFD, 10);
+        close(back[0]);
+        back_fd = back[1];
+        if (m != MAP_FAILED) {
+            slots = static_cast<const uint8_t *>(m);
+            env.push_back("CAPTURE_SHM=" + std::to_string(ring) + ":" + std::to_string(slot_bytes) + ":" +
+                          std::to_string(slot_count) + ":" + std::to_string(child_back));
+        }
+    }
+    std::vector<std::string> args = {o.program};
+    args.insert(args.end(), o.args.begin(), o.args.end());
+    r.t0 = r.last_picture = r.last_progress = std::chrono::steady_clock::now();
+    r.pid = spawn(args, &env, r.work.c_str(), -1);
+    for (int fd : {p[1], child_fd, ring, child_back})
+        if (fd >= 0)
+            close(fd);
+    if (r.pid < 0)
+        r.error = "cannot start " + o.program;
+    return p[0];
+}
+
 // Ctrl-C, SIGTERM or a closed terminal: the show and ffmpeg are stopped at once; the
 // capture then cleans up after itself as after any failure.
 void on_signal(int sig)
@@ -165,14 +208,19 @@ Ending follow(int fd)
             if (m.type == MSG_PICTURE && m.size >= sizeof(Picture)) {
                 Picture p;
                 memcpy(&p, d, sizeof p);
-                if (m.size == sizeof p + size_t(p.w) * p.h * 4) {
+                size_t bytes = size_t(p.w) * p.h * 4;
+                const uint8_t *px = p.slot < 0 ? d + sizeof p : slots ? slots + size_t(p.slot) * slot_bytes : nullptr;
+                if (px && m.size == sizeof p + (p.slot < 0 ? bytes : 0) && (p.slot < 0 || bytes <= slot_bytes)) {
                     if (!r.presented)  // frames before the first picture are black
                         r.cur.px.assign(size_t(p.w) * p.h, 0);
                     r.cur.w = p.w;
                     r.cur.h = p.h;
                     record_until(p.frame);
                     r.cur.px.resize(size_t(p.w) * p.h);
-                    memcpy(r.cur.px.data(), d + sizeof p, r.cur.px.size() * 4);
+                    memcpy(r.cur.px.data(), px, bytes);
+                    // the slot is the show's again (one that has ended needs it no more)
+                    char b = 0;
+                    [[maybe_unused]] ssize_t handed = p.slot >= 0 ? write(back_fd, &b, 1) : 0;
                     r.presented = true;
                     r.last_frame = p.frame;
                     r.last_picture = std::chrono::steady_clock::now();
