@@ -125,6 +125,23 @@ TEST(Capture, OpenGLReadTheRightWayUp)
         EXPECT_EQ(p, "pack 1 5");
 }
 
+// Pictures come through shared slots; one bigger than a slot (4096 x 2048) comes through
+// the pipe instead, and both record the same.
+TEST(Capture, PicturesOfEverySize)
+{
+    for (const char *size : {"size=4096x2048", "size=4097x2048"}) {
+        SCOPED_TRACE(size);
+        auto r = capture(probe, {"--frames", "0-2", "--", size});
+        ASSERT_EQ(r.status, 0) << r.log;
+        int w = 0, h = 0;
+        std::vector<uint32_t> f = frame(r, 2, &w, &h);
+        EXPECT_EQ(w, std::string(size) == "size=4096x2048" ? 4096 : 4097);
+        EXPECT_EQ(h, 2048);
+        EXPECT_EQ(std::count(f.begin(), f.end(), 3u), long(w) * h);
+        EXPECT_EQ(picture(r, 0), 1u);
+    }
+}
+
 struct LengthCase {
     std::vector<std::string> args;
     int frames;

@@ -438,7 +438,7 @@ void start_outputs()
             w.thumb_at.push_back((2 * i + 1) * o.total / (2 * n));
     }
     if (o.kind == FOLDER)
-        w.png.start(int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4)));
+        w.png.start(int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 16)));  // their bytes are the same on any number
 }
 
 void conclude(const Ending &e, i64 frames)
