@@ -21,7 +21,7 @@ static std::string name_of(i64 k)
     return b;
 }
 
-// Writes the PNG frames on a few threads, so that encoding keeps up with the show.
+// Writes the PNG frames on several threads, so that encoding keeps up with the show.
 struct PngWriter {
     std::mutex m;
     std::condition_variable cv;
