@@ -19,26 +19,26 @@ build=$(realpath "${1:-build}") runs=${2:-3}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# The best of $runs real times of a command, in seconds.
-best() {
-    local b="" t
-    for _ in $(seq "$runs"); do
-        rm -rf "$tmp/out" "$tmp/out.png" "$tmp/out.mp4"
-        /usr/bin/time -f %e -o "$tmp/time" "$@" >/dev/null 2>&1
-        t=$(tail -1 "$tmp/time")
-        b=$(echo "$t ${b:-$t}" | awk '{print ($1 < $2) ? $1 : $2}')
-    done
-    echo "$b"
+# The real time of a command, in seconds.
+timed() {
+    rm -rf "$tmp/out" "$tmp/out.png" "$tmp/out.mp4"
+    /usr/bin/time -f %e -o "$tmp/time" "$@" >/dev/null 2>&1
+    tail -1 "$tmp/time"
 }
+
+min() { awk -v a="$1" -v b="${2:-$1}" 'BEGIN { print (a < b) ? a : b }'; }
 
 printf '%-8s %4s %8s %8s %8s %8s   %s\n' show s alone sheet frames video "ratios: sheet frames video"
 for entry in hallek:20:dummy ambrell:20:dummy orrimar:5:offscreen; do
     IFS=: read -r show seconds driver <<<"$entry"
-    a=$(best "$0" --alone "$build" "$tmp" "$show" "$seconds" "$driver")
     c="$build/capture $show --seconds $seconds --quiet --out"
-    s=$(best $c "$tmp/out.png")
-    f=$(best $c "$tmp/out")
-    v=$(best $c "$tmp/out.mp4")
+    a="" s="" f="" v=""
+    for _ in $(seq "$runs"); do  # the best of each, taken in turns so that a busy moment hits all alike
+        a=$(min "$(timed "$0" --alone "$build" "$tmp" "$show" "$seconds" "$driver")" "$a")
+        s=$(min "$(timed $c "$tmp/out.png")" "$s")
+        f=$(min "$(timed $c "$tmp/out")" "$f")
+        v=$(min "$(timed $c "$tmp/out.mp4")" "$v")
+    done
     printf '%-8s %4s %8s %8s %8s %8s   %s\n' "$show" "$seconds" "$a" "$s" "$f" "$v" \
         "$(awk -v a="$a" -v s="$s" -v f="$f" -v v="$v" 'BEGIN { printf "%.2f %.2f %.2f", s / a, f / a, v / a }')"
 done
