@@ -2,7 +2,14 @@
 #pragma once
 #include <cstdint>
 
-extern int T;  // the clock in ms, read at the top of each frame; seeds the noise and the row wave
+// The clock in ms, read at the top of each frame and counted on past the ticks' 32-bit wrap;
+// its low 32 bits, the ticks as read, seed the noise and the row wave.
+extern int64_t T;
+
+// The C library's rand and srand on a state of the show's own: the same sequence, without
+// the lock the library takes on every call (trails.cpp).
+void srnd(unsigned seed);
+int rnd();
 
 // Noise, square trails, stripes and blend (trails.cpp).
 void C(uint32_t *p, int i, const uint32_t c[3]);          // plus-sign stamp at index i
@@ -23,4 +30,4 @@ void I(uint32_t *p, int row, int and_mode);                // colour bars
 extern const uint32_t credit[24], sign[24];                // 32x24 cells, bit c = column c
 void A(uint32_t *p, const uint32_t b[24], uint32_t step);  // scale a bitmap up eightfold
 void B(uint32_t *s, const uint32_t *p, double z, double ph, bool shrink);
-void zoom_update(double &z, double &ph, int &gate, int &force);
+void zoom_update(double &z, double &ph, int64_t &gate, int &force);

@@ -22,6 +22,10 @@ static const int list[13] = {0x1,   0x6,   0x4,   0xC,   0xFC,  0xBC, 0x3C,
 static const double P0[6] = {48, 18, 2, 4, 0.8, 10};   // wave of the colour panel, wide
 static const double P1[6] = {22, 8, 1, 8, 1.2, 18};    // wave of the grey panels, narrow
 
+// T follows the ticks and counts on where their 32 bits wrap (after 49.7 days), so that
+// every time compared or added below is plain arithmetic, however long the run.
+static void tick() { T += uint32_t(SDL_GetTicks() - uint32_t(T)); }
+
 int SDL_main(int, char **)
 {
     SDL_Init(SDL_INIT_VIDEO);
@@ -51,12 +55,12 @@ int SDL_main(int, char **)
     A(sgn, sign, 0x060600);
 
     int si = 0, word = list[0];     // scene index and its word
-    int st = 3000;                  // switch time: the scene may change once the clock passes it
+    int64_t st = 3000;              // switch time: the scene may change once the clock passes it
     int force = 0;                  // set by the zoom when it has run its course
     int n = 0;                      // blend counter, restarted with the list
-    int next = 0;                   // pacing target, 10 ms per frame
+    int64_t next = 0;               // pacing target, 10 ms per frame
     int a = 32, da = 1, lo = 8, hi = 64;  // square half-size, its step and where it turns
-    int gate = 0;                   // size changes at most every 35 ms; also the zoom's pause
+    int64_t gate = 0;               // size changes at most every 35 ms; also the zoom's pause
     double th = 0;                  // square angle
     uint32_t sc = 0x00FFFFFF;       // stripe colour
     uint8_t ro = 0, bc = 0;         // roll offset and bar counter
@@ -67,7 +71,7 @@ int SDL_main(int, char **)
         SDL_Event e;
         if (SDL_PollEvent(&e) && e.type == SDL_KEYDOWN)
             return 0;  // any key ends it; the close request is dropped
-        T = SDL_GetTicks();
+        tick();
         SDL_LockSurface(screen);
         if (word & 0x1) {
             E(p);
@@ -78,8 +82,8 @@ int SDL_main(int, char **)
                     a += da;
                     if (a <= lo || a >= hi) {
                         da = -da;
-                        lo = (rand() & 7) + 15;
-                        hi = (rand() & 31) + 42;
+                        lo = (rnd() & 7) + 15;
+                        hi = (rnd() & 31) + 42;
                     }
                     gate = T + 35;
                 }
@@ -96,9 +100,9 @@ int SDL_main(int, char **)
                     J(p, 0xB0B0B0);
                 K(p, (word & 0x100) || !(word & 0x80) ? P0 : P1, word & 0x40);
                 if (burst == 0) {
-                    if ((rand() & 127) == 0) {
+                    if ((rnd() & 127) == 0) {
                         speed = 31;
-                        burst = (rand() & 7) + 8;
+                        burst = (rnd() & 7) + 8;
                     } else {
                         speed = word >> 8 & 1;
                     }
@@ -137,7 +141,7 @@ int SDL_main(int, char **)
         }
         while (next > T) {
             SDL_Delay(1);
-            T = SDL_GetTicks();
+            tick();
         }
         next += 10;
     }

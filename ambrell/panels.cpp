@@ -22,20 +22,20 @@ void J(uint32_t *p, uint32_t c)
 void K(uint32_t *p, const double P[6], bool moving)
 {
     uint32_t tmp[256];
-    srand((unsigned(T) << 2) | 3);
-    int max = rand() & 63;
-    srand(max * 4);
-    int amp = rand() & 31;
+    srnd((unsigned(T) << 2) | 3);
+    int max = rnd() & 63;
+    srnd(max * 4);
+    int amp = rnd() & 31;
     for (int y = 0; y < 256; y++) {
         double t = moving ? (y + T) / 100.0 : y;
-        srand(unsigned(rs) + unsigned(T));
+        srnd(unsigned(rs) + unsigned(T));
         if (amp < max)
             amp++;
         double A = P[0] - amp * std::cos(t / P[1]);
         double Bc = std::cos(y / P[2]);
-        int r1 = rand() & 3;
+        int r1 = rnd() & 3;
         double v = A * std::sin(t / (Bc / (r1 + P[3]) * P[4] + P[5]));
-        int r2 = rand() & 3;
+        int r2 = rnd() & 3;
         rs = int(v + r2 - 1);
         if (rs < 0)
             rs += 256;

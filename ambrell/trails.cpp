@@ -4,7 +4,20 @@
 #include <cstdlib>
 #include <cstring>
 
-int T;
+int64_t T;
+
+static char state[128];  // the library's size for rand: its type word and 31 words of feedback
+static random_data rd;   // the generator over that state, started as rand starts: seeded with 1
+[[maybe_unused]] static int ready = initstate_r(1, state, sizeof state, &rd);
+
+void srnd(unsigned seed) { srandom_r(seed, &rd); }
+
+int rnd()
+{
+    int32_t r;
+    random_r(&rd, &r);
+    return r;
+}
 
 // Stamps wrap around the picture, so a stamp at an edge continues on the far side.
 void C(uint32_t *p, int i, const uint32_t c[3])
@@ -22,9 +35,9 @@ void E(uint32_t *p)
     static const uint32_t star[3] = {0xFFFFFF, 0x989898, 0xA0A0A0};
     memset(p, 0x30, 65536 * 4);
     for (int y = 0; y < 256; y++) {
-        srand(unsigned(y) << ((unsigned(T) >> 4) & 15));
+        srnd(unsigned(y) << ((unsigned(T) >> 4) & 15));
         for (int x = 0; x < 256; x++) {
-            int r = rand();
+            int r = rnd();
             if ((r & 63) == 0)
                 C(p, y * 256 + x, star);
             else if ((r & 15) == 0)

@@ -95,7 +95,7 @@ void B(uint32_t *s, const uint32_t *p, double z, double ph, bool shrink)
 
 // Spins in over 124 frames to z = 1, holds at 1.0625 for 1400 ms, shrinks by 0.125 per
 // frame, and asks for the next scene once z has passed 25. All steps are exact in binary.
-void zoom_update(double &z, double &ph, int &gate, int &force)
+void zoom_update(double &z, double &ph, int64_t &gate, int &force)
 {
     if (z == 1) {
         gate = T + 1400;

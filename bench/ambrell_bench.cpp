@@ -2,6 +2,7 @@
 #include "ambrell.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,20 @@ struct Pics {
     std::vector<uint32_t> s, fb, o, src;
     Pics() : s(65536, 0x808080), fb(65536, 0xFFFFFFFF), o(65536), src(65536) { A(src.data(), credit, 0x000206); }
 };
+
+// The draws of one noise field, 256 seeds and 65,536 draws: through the library's rand,
+// which takes a lock on every call (before), and through the show's own state (after).
+template <void (*seed)(unsigned), int (*draw)()>
+void BM_Draws(benchmark::State &st)
+{
+    for (auto _ : st)
+        for (unsigned y = 0; y < 256; y++) {
+            seed(y << 3);
+            for (int x = 0; x < 256; x++) benchmark::DoNotOptimize(draw());
+        }
+}
+BENCHMARK_TEMPLATE2(BM_Draws, srand, rand);
+BENCHMARK_TEMPLATE2(BM_Draws, srnd, rnd);
 
 void BM_Noise(benchmark::State &st)
 {

@@ -11,6 +11,15 @@ static void fail(const char *what)
     exit(3);
 }
 
+// The tick clock counted on where its 32 bits wrap (after 49.7 days): read at least once
+// a frame, it keeps the pacing's difference right however long the run or a stall.
+static int64_t ticks()
+{
+    static int64_t t;
+    t += Uint32(SDL_GetTicks() - Uint32(t));
+    return t;
+}
+
 int SDL_main(int, char **)
 {
     SDL_AudioSpec a = {};
@@ -40,7 +49,7 @@ int SDL_main(int, char **)
     double an = 0.0;   // turn of the figures, scale of the zoom
     float zd = 1.0f;   // the zoom's direction, +1 or -1
     tables();
-    Uint32 start = SDL_GetTicks();
+    int64_t start = ticks();
     texture();
 
     for (;;) {
@@ -82,9 +91,9 @@ int SDL_main(int, char **)
             }
         }
         SDL_Flip(screen);
-        int wait = 30 * total - int(SDL_GetTicks() - start);
+        int64_t wait = 30 * int64_t(total) - (ticks() - start);
         if (wait > 0)
-            SDL_Delay(wait);  // a late frame is not made up for
+            SDL_Delay(Uint32(wait));  // a late frame is not made up for
     }
     SDL_Quit();
     return 0;  // the run ended normally, by a key or by itself

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the shows need, only those missing; with "test", also
-# those the tests, the capture tool and the benchmarks need.
+# those the tests, the capture tool and the benchmarks need; with "package", those that
+# build the Debian package.
 set -euo pipefail
 pkgs=(g++ cmake make pkg-config git libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev
       libgl1-mesa-dri libegl1 libegl-mesa0 libpng-dev)
 if [ "${1:-}" = test ]; then
-    pkgs+=(googletest libgtest-dev libbenchmark-dev xvfb xauth ffmpeg)
+    pkgs+=(googletest libgtest-dev libbenchmark-dev xvfb xauth ffmpeg desktop-file-utils dpkg-dev file)
+elif [ "${1:-}" = package ]; then
+    pkgs+=(dpkg-dev file)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

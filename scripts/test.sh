@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test headless: once in the plain
-# build, once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# build, once with AddressSanitizer and UndefinedBehaviorSanitizer; then the shows whose
+# sound shares values with the drawing, under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -12,3 +13,5 @@ scripts/build.sh >/dev/null
 echo "== sanitizer build"
 scripts/build.sh sanitize >/dev/null
 (cd build-sanitize && ctest -j "$(nproc)" --output-on-failure)
+echo "== thread checks"
+scripts/tsan.sh

@@ -25,6 +25,35 @@ uint32_t digest(const Pic &p)
     return h;
 }
 
+// ---- The show's generator ---------------------------------------------------------------
+
+// Every picture depends on the C library's sequence in detail: the show's own state must
+// give exactly what srand and rand give, for the seeds the show makes (row numbers shifted
+// by the clock, clocks shifted and ORed, sums that wrap) and at the ends of the range.
+TEST(Generator, SameSequenceAsTheLibrarysRand)
+{
+    std::vector<unsigned> seeds = {0, 1, 2, 3, 12345, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    for (unsigned y = 0; y < 256; y++)
+        for (int k = 0; k < 16; k++) seeds.push_back(y << k);
+    for (unsigned t = 0; t < 500; t++) seeds.push_back(((0x7FFFFF00u + 997 * t) << 2) | 3);
+    for (unsigned s : seeds) {
+        srand(s);
+        srnd(s);
+        for (int i = 0; i < 300; i++)
+            ASSERT_EQ(rnd(), rand()) << "seed " << s << " draw " << i;
+    }
+    // the state is the show's own: draws of the library's rand in between change nothing
+    srand(77);
+    std::vector<int> want(50);
+    for (int &v : want) v = rand();
+    srnd(77);
+    for (int i = 0; i < 50; i++) {
+        srand(i);
+        rand();
+        ASSERT_EQ(rnd(), want[i]) << i;
+    }
+}
+
 // ---- Noise, square, stripes, blend ----------------------------------------------------
 
 TEST(Brighten, SignedThreshold)
@@ -129,8 +158,10 @@ TEST(Noise, StarsAndDotsOverDarkGrey)
 // Row y is seeded with y << ((T >> 4) & 15), so at T = 0 the rows are seeded 0, 1, 2 ...
 TEST(Noise, RowsSeededFromTheirNumberAndTheClock)
 {
-    struct Case { int t; uint32_t digest; };
-    for (const Case &c : {Case{0, 0x69dcab36}, Case{1234, 0x3016e412}}) {
+    struct Case { int64_t t; uint32_t digest; };
+    // past the ticks' 32-bit wrap the seeds take the same low bits of the clock
+    for (const Case &c : {Case{0, 0x69dcab36}, Case{1234, 0x3016e412},
+                          Case{(int64_t(1) << 32) + 1234, 0x3016e412}}) {
         T = c.t;
         Pic p = pic(0);
         E(p.data());
@@ -247,16 +278,23 @@ TEST(RowWave, EachRowIsRotatedRightByItsShift)
 }
 
 // The first rows' shifts and the last one, from a row shift of 0: the amplitude ramps up
-// row by row, and a small negative shift wraps to 255.
+// row by row, and a small negative shift wraps to 255. Past 2^31 ms the moving wave's time
+// (y + T) / 100 keeps counting (also for rows whose y + T crosses it), and past the ticks'
+// 32-bit wrap it runs on while the seeds take the clock's low bits.
 TEST(RowWave, ShiftsFollowTheSeededSine)
 {
     const double P0[6] = {48, 18, 2, 4, 0.8, 10}, P1[6] = {22, 8, 1, 8, 1.2, 18};
-    struct Case { const double *P; bool moving; int t; int first[8], last; };
+    const int64_t t31 = int64_t(1) << 31, t32 = int64_t(1) << 32;
+    struct Case { const double *P; bool moving; int64_t t; int first[8], last; };
     const Case cases[] = {
         {P0, false, 1234, {2, 6, 10, 14, 16, 20, 23, 27}, 19},
         {P1, false, 98765, {0, 0, 1, 2, 5, 5, 6, 8}, 17},
         {P1, true, 40000, {0, 255, 251, 252, 251, 254, 255, 254}, 251},
         {P0, true, 7, {2, 1, 0, 2, 1, 0, 2, 1}, 9},
+        {P0, true, t31 - 100, {45, 254, 29, 44, 230, 238, 227, 29}, 208},
+        {P1, true, t31 + 40000, {244, 21, 249, 251, 239, 14, 5, 15}, 232},
+        {P1, true, t32 + 40000, {231, 252, 29, 17, 22, 29, 255, 9}, 230},
+        {P1, false, t32 + 98765, {0, 0, 1, 2, 5, 5, 6, 8}, 17},
     };
     for (const Case &c : cases) {
         T = c.t;
@@ -401,30 +439,35 @@ TEST(Picture, SignLettersAreOutlinesOfTwoCellStrokes)
     }
 }
 
+// The hold of 1400 ms also where it straddles 2^31 ms and the ticks' 32-bit wrap.
 TEST(ZoomSchedule, SpinsInToOneExactlyThenHoldsThenShrinks)
 {
-    double z = 0.03125, ph = -31.0;
-    int gate = 0, force = 0;
-    T = 1000;
-    for (int i = 0; i < 123; i++) zoom_update(z, ph, gate, force);
-    EXPECT_LT(z, 1.0);
-    zoom_update(z, ph, gate, force);
-    EXPECT_EQ(z, 1.0);  // after 124 frames, exactly
-    EXPECT_EQ(ph, 0.0);
-    zoom_update(z, ph, gate, force);
-    EXPECT_EQ(z, 1.0625);
-    EXPECT_EQ(gate, 2400);
-    T = 2400;
-    zoom_update(z, ph, gate, force);
-    EXPECT_EQ(z, 1.0625);  // holds until the clock passes the gate
-    T = 2401;
-    for (int i = 0; i < 192; i++) zoom_update(z, ph, gate, force);
-    EXPECT_EQ(z, 25.0625);
-    EXPECT_EQ(force, 0);
-    zoom_update(z, ph, gate, force);
-    EXPECT_EQ(force, 1);
-    EXPECT_EQ(z, 0.03125);
-    EXPECT_EQ(ph, -31.0);
+    for (int64_t t0 : {int64_t(1000), (int64_t(1) << 31) - 700, (int64_t(1) << 32) - 700}) {
+        SCOPED_TRACE(t0);
+        double z = 0.03125, ph = -31.0;
+        int64_t gate = 0;
+        int force = 0;
+        T = t0;
+        for (int i = 0; i < 123; i++) zoom_update(z, ph, gate, force);
+        EXPECT_LT(z, 1.0);
+        zoom_update(z, ph, gate, force);
+        EXPECT_EQ(z, 1.0);  // after 124 frames, exactly
+        EXPECT_EQ(ph, 0.0);
+        zoom_update(z, ph, gate, force);
+        EXPECT_EQ(z, 1.0625);
+        EXPECT_EQ(gate, t0 + 1400);
+        T = t0 + 1400;
+        zoom_update(z, ph, gate, force);
+        EXPECT_EQ(z, 1.0625);  // holds until the clock passes the gate
+        T = t0 + 1401;
+        for (int i = 0; i < 192; i++) zoom_update(z, ph, gate, force);
+        EXPECT_EQ(z, 25.0625);
+        EXPECT_EQ(force, 0);
+        zoom_update(z, ph, gate, force);
+        EXPECT_EQ(force, 1);
+        EXPECT_EQ(z, 0.03125);
+        EXPECT_EQ(ph, -31.0);
+    }
 }
 
 TEST(Zoom, SmallestPictureShows10By11Pixels)
@@ -482,7 +525,8 @@ const int words[13] = {0x1, 0x6, 0x4, 0xC, 0xFC, 0xBC, 0x3C, 0x110, 0x830, 0x8F0
 struct Replay {
     Pic s = pic(0), fb = pic(0xFFFFFFFF), grey = pic(0), colour = pic(0), cred = pic(0),
         sgn = pic(0), scratch = pic(0);
-    int n = 0, a = 32, da = 1, lo = 8, hi = 64, gate = 0, speed = 0, burst = 0, force = 0;
+    int n = 0, a = 32, da = 1, lo = 8, hi = 64, speed = 0, burst = 0, force = 0;
+    int64_t gate = 0;
     double th = 0, z = 0.03125, ph = -31.0;
     uint32_t sc = 0xFFFFFF;
     uint8_t ro = 0, bc = 0;
@@ -515,8 +559,8 @@ struct Replay {
                 a += da;
                 if (a <= lo || a >= hi) {
                     da = -da;
-                    lo = (rand() & 7) + 15;
-                    hi = (rand() & 31) + 42;
+                    lo = (rnd() & 7) + 15;
+                    hi = (rnd() & 31) + 42;
                 }
                 gate = T + 35;
             }
@@ -534,7 +578,7 @@ struct Replay {
             p = s.data();
             K(p, (w & 0x180) == 0x80 ? P1 : P0, w & 0x40);
             if (burst > 0) burst--;
-            else if ((rand() & 127) == 0) { speed = 31; burst = (rand() & 7) + 8; }
+            else if ((rnd() & 127) == 0) { speed = 31; burst = (rnd() & 7) + 8; }
             else speed = w & 0x100 ? 1 : 0;
             H(p, ro);
             ro = uint8_t(ro + speed);
@@ -553,6 +597,19 @@ struct Replay {
         }
     }
 };
+
+// Frame f of a run against the replay's picture, naming the first pixel that differs.
+void expect_frame(const Run &r, int f, const Pic &want)
+{
+    Pic got = frame(r, f);
+    ASSERT_EQ(got.size(), 65536u) << f;
+    int bad = -1;
+    for (int i = 0; i < 65536 && bad < 0; i++)
+        if (got[i] != (want[i] & 0xFFFFFF)) bad = i;
+    EXPECT_EQ(bad, -1) << "frame " << f << " pixel (" << bad % 256 << ", " << bad / 256 << ") "
+                       << std::hex << got[std::max(bad, 0)] << " not "
+                       << (want[std::max(bad, 0)] & 0xFFFFFF);
+}
 
 // The whole first pass at 100 frames per second, recorded around every scene change and
 // at a few frames inside, against the replay; one recording serves every check.
@@ -587,14 +644,36 @@ TEST(FirstPass, ScenesChangeAtTheirTimesFrameForFrame)
         ASSERT_EQ(show.force, last_zoom_frame ? 1 : 0) << f;
         if (std::find(at.begin(), at.end(), f) == at.end())
             continue;
-        Pic got = frame(r, f);
-        ASSERT_EQ(got.size(), 65536u) << f;
-        int bad = -1;
-        for (int i = 0; i < 65536 && bad < 0; i++)
-            if (got[i] != (show.s[i] & 0xFFFFFF)) bad = i;
-        EXPECT_EQ(bad, -1) << "frame " << f << " pixel (" << bad % 256 << ", " << bad / 256
-                           << ") " << std::hex << got[std::max(bad, 0)] << " not "
-                           << (show.s[std::max(bad, 0)] & 0xFFFFFF);
+        expect_frame(r, f, show.s);
+    }
+}
+
+// Started with the tick clock 1 s before 2^31 ms, or 1 s before the ticks wrap at 2^32,
+// the show runs on across it, a new picture every 10 ms, and ends on its key. A clock
+// that starts there is one the show has waited on that long without a frame: the pacing
+// target (from 0) and the switch time (from 3000 ms) lie far behind, so the frames follow
+// back to back, one per blank at 100 a second, scene 0 shows one frame and scene 1 runs
+// on for its 785 blend frames.
+TEST(Ambrell, RunsOnAcross2To31And2To32Milliseconds)
+{
+    const std::vector<int> at = {0, 1, 2, 97, 98, 99, 100, 101, 102, 103, 150, 199};
+    std::string list;
+    for (int f : at) list += (list.empty() ? "" : ",") + std::to_string(f);
+    for (int64_t t0 : {(int64_t(1) << 31) - 1000, (int64_t(1) << 32) - 1000}) {
+        SCOPED_TRACE(t0);
+        auto r = capture("ambrell", {"--fps", "100", "--seconds", "3", "--start-ticks",
+                                     std::to_string(t0), "--keys", "a@f200", "--until-exit",
+                                     "--frames", list});
+        ASSERT_EQ(r.status, 0) << r.log;
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_EQ(r.frames, 200);
+        Replay show;
+        for (int f = 0; f < 200; f++) {
+            T = t0 + 10 * f;  // the ticks' low 32 bits seed the noise, as they read
+            show.frame(f == 0 ? 0x1 : 0x6);
+            if (std::find(at.begin(), at.end(), f) != at.end())
+                expect_frame(r, f, show.s);
+        }
     }
 }
 

@@ -672,16 +672,18 @@ TEST(WholeRun, FollowsTheScheduleToItsEnd)
 
 // Each picture takes 30 ms whatever the display: on one of 100 frames a second it is held
 // for three frames; on one of 20 a second every present is already late, and the pictures
-// then follow one another without any being skipped or the show stalling.
+// then follow one another without any being skipped or the show stalling. The same where
+// the tick clock wraps at 2^32 ms, 150 ms into the run.
 TEST(WholeRun, PacesEachPictureTo30Milliseconds)
 {
-    struct Case { const char *fps; int frames_each; };
+    struct Case { const char *fps; int frames_each; const char *ticks; };
     std::map<int, std::vector<Uint32>> want = model({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
-    for (Case c : {Case{"100", 3}, Case{"20", 1}}) {
-        ::Run r = capture("quintar", {"--fps", c.fps, "--frames", "0-11"});
+    for (Case c : {Case{"100", 3, "0"}, Case{"20", 1, "0"}, Case{"100", 3, "4294967146"},
+                   Case{"20", 1, "4294967146"}}) {
+        ::Run r = capture("quintar", {"--fps", c.fps, "--frames", "0-11", "--start-ticks", c.ticks});
         ASSERT_EQ(r.frames, 12) << c.fps << "\n" << r.log;
         for (int n = 0; n < 12; n++)
-            EXPECT_EQ(frame(r, n), want[n / c.frames_each]) << c.fps << " frame " << n;
+            EXPECT_EQ(frame(r, n), want[n / c.frames_each]) << c.fps << " " << c.ticks << " frame " << n;
     }
 }
 
