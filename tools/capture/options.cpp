@@ -30,7 +30,8 @@ static const char usage[] =
     "  --thumb W        width of a thumbnail in pixels (default 160)\n"
     "  --timeout S      real seconds a show may go without presenting a picture (default 30)\n"
     "  --window         show the window too (the recording stays the same)\n"
-    "  --overwrite      replace an earlier capture in the --out folder, once this one succeeds\n"
+    "  --overwrite      remove an earlier capture's files in the --out folder that this one\n"
+    "                   does not write, once it has succeeded\n"
     "  --quiet          no progress on standard error\n";
 
 

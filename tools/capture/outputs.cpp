@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -123,7 +124,7 @@ static struct {
     std::vector<Image> thumbs;
     PngWriter png;
     std::vector<std::string> written;  // the names of our files in an output folder
-    bool earlier = false;      // the output folder holds an earlier capture
+    bool earlier = false;      // the output folder holds files of our names (an earlier capture)
 } w;
 
 static void progress(bool last)
@@ -278,17 +279,22 @@ void prepare_output()
     std::error_code ec;
     if (o.kind == FOLDER) {
         fs::create_directories(o.out, ec);
-        std::vector<std::string> found;
-        for (const auto &d : fs::directory_iterator(o.out, ec))
-            if (ours(d.path().filename().string()))
-                found.push_back(d.path().filename().string());
-        std::sort(found.begin(), found.end());
-        if (!found.empty() && !o.overwrite)
-            bad("the folder %s already holds %s%s of the names a capture writes: give --overwrite to replace "
-                "them, or another --out",
-                o.out.c_str(), found[0].c_str(),
-                found.size() > 1 ? (" and " + std::to_string(found.size() - 1) + " more").c_str() : "");
-        w.earlier = !found.empty();
+        std::vector<std::string> others;  // of our names, that this run will surely not write
+        for (const auto &d : fs::directory_iterator(o.out, ec)) {
+            std::string name = d.path().filename().string();
+            if (!ours(name))
+                continue;
+            w.earlier = true;
+            i64 k = name[0] == 'f' ? std::strtoll(name.c_str() + 6, nullptr, 10) : -1;
+            if ((k >= 0 && (k >= o.total || !wanted(k) || name != name_of(k))) || (name == "sheet.png" && !o.want_sheet))
+                others.push_back(name);
+        }
+        std::sort(others.begin(), others.end());
+        if (!others.empty() && !o.overwrite)
+            bad("the folder %s holds %s%s, which this capture would not write: give --overwrite to remove them, or "
+                "another --out",
+                o.out.c_str(), others[0].c_str(),
+                others.size() > 1 ? (" and " + std::to_string(others.size() - 1) + " more").c_str() : "");
         std::string tmpl = o.out + "/.capture-XXXXXX";
         if (!mkdtemp(&tmpl[0]))
             bad("cannot write into the folder %s", o.out.c_str());
@@ -383,29 +389,36 @@ void write_outputs(i64 frames)
         r.error = "cannot write " + o.out + ": " + strerror(errno);
 }
 
-// A successful folder: the earlier capture's files go (only those of our names), ours
-// come out of the hidden folder, run.txt last. False when a move failed.
-static bool publish(const Ending &e, i64 frames)
+// A successful folder: ours come out of the hidden folder, run.txt last, replacing files
+// of the same names; other files of our names stay, unless --overwrite removes them, or
+// the run fails there. Empty when all went well, else why not.
+static std::string publish(const Ending &e, i64 frames)
 {
     std::error_code ec;
+    std::string fail = "cannot move the frames into " + o.out + ": ";
     for (const char *name : {"stdout.txt", "stderr.txt"})  // the show's, when it wrote any
         if (fs::file_size(r.work + "/" + name, ec) > 0 && !ec) {
             if (!fs::copy_file(r.work + "/" + name, w.stage + "/" + name, ec))
-                return false;
+                return fail + ec.message();
             w.written.push_back(name);
         }
     if (!write_run_txt(w.stage + "/run.txt", true, e, frames))
-        return false;
+        return fail + strerror(errno);
     w.written.push_back("run.txt");
     std::set<std::string> mine(w.written.begin(), w.written.end());
-    if (w.earlier)
-        for (const auto &d : fs::directory_iterator(o.out, ec))
-            if (ours(d.path().filename().string()) && !mine.count(d.path().filename().string()))
-                fs::remove(d.path(), ec);
+    std::vector<fs::path> others;  // of our names, but not this run's
+    for (const auto &d : fs::directory_iterator(o.out, ec))
+        if (ours(d.path().filename().string()) && !mine.count(d.path().filename().string()))
+            others.push_back(d.path());
+    if (!others.empty() && !o.overwrite)
+        return "the folder " + o.out + " holds " + others[0].filename().string() +
+               ", which this capture did not write: give --overwrite to remove it, or another --out";
+    for (const fs::path &f : others)
+        fs::remove(f, ec);
     for (const std::string &name : w.written)
         if (rename((w.stage + "/" + name).c_str(), (o.out + "/" + name).c_str()) != 0)
-            return false;
-    return true;
+            return fail + strerror(errno);
+    return "";
 }
 
 // A failed folder without an earlier capture in it says why in run.txt, beside the
@@ -452,8 +465,8 @@ void conclude(const Ending &e, i64 frames)
         r.error = std::string("interrupted by SIG") + sigabbrev_np(interrupted);
     std::error_code ec;
     if (o.kind == FOLDER) {
-        if (r.error.empty() && !publish(e, frames))
-            r.error = "cannot move the frames into " + o.out + ": " + strerror(errno);
+        if (r.error.empty())
+            r.error = publish(e, frames);
         fs::remove_all(w.stage, ec);  // first: on a full disk it makes room for run.txt
         if (!r.error.empty())
             record_failure(e, frames);
