@@ -125,6 +125,23 @@ TEST(Capture, OpenGLReadTheRightWayUp)
         EXPECT_EQ(p, "pack 1 5");
 }
 
+// Pictures come through shared slots; one bigger than a slot (4096 x 2048) comes through
+// the pipe instead, and both record the same.
+TEST(Capture, PicturesOfEverySize)
+{
+    for (const char *size : {"size=4096x2048", "size=4097x2048"}) {
+        SCOPED_TRACE(size);
+        auto r = capture(probe, {"--frames", "0-2", "--", size});
+        ASSERT_EQ(r.status, 0) << r.log;
+        int w = 0, h = 0;
+        std::vector<uint32_t> f = frame(r, 2, &w, &h);
+        EXPECT_EQ(w, std::string(size) == "size=4096x2048" ? 4096 : 4097);
+        EXPECT_EQ(h, 2048);
+        EXPECT_EQ(std::count(f.begin(), f.end(), 3u), long(w) * h);
+        EXPECT_EQ(picture(r, 0), 1u);
+    }
+}
+
 struct LengthCase {
     std::vector<std::string> args;
     int frames;
@@ -583,4 +600,181 @@ TEST(Capture, FailedRuns)
     }
     auto r = capture(probe, {"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"});
     EXPECT_NE(r.log.find("probe-was-here"), std::string::npos) << r.log;
+}
+
+// What a folder holds: the names, sorted; a user's file (holding "mine") is marked
+// ":mine", so that a touched one shows.
+static std::string listing(const std::string &dir)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto &d : fs::directory_iterator(dir, ec)) {
+        std::string n = d.path().filename().string();
+        if (d.is_regular_file() && slurp(d.path().string()) == "mine")
+            n += ":mine";
+        names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    std::string s;
+    for (const std::string &n : names)
+        s += n + " ";
+    return s;
+}
+
+struct Debris {
+    const char *what;
+    std::string setup;  // shell commands run in the scratch folder first
+    std::string args;   // of the capture command, whose output is under out
+    int status;
+    std::string says;   // its one line on standard error starts with this
+    std::string left;   // listing() of out afterwards
+};
+
+// A failure leaves nothing half-written and touches no file of the user's: no partial
+// file, no temporary folder, and a folder output changed only by a run that succeeded.
+TEST(Capture, FailuresLeaveNoDebris)
+{
+    Scratch s;
+    const std::string d = s.dir, p = probe + " --quiet ";
+    const std::string user = "mkdir -p out && echo -n mine >out/soundtrack.wav && echo -n mine >out/frame-of-mind.png";
+    const std::string earlier = "mkdir -p out && " BUILD_DIR "/capture hallek --frames 0-2 --quiet --out out && echo -n mine "
+                                ">out/notes.txt && echo -n mine >out/frame-mine.png";
+    const std::string was = "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt "
+                            "sound.wav ";
+    std::string ranges, motions, keys;
+    for (int i = 0; i < 20; i++)  // expanded, these ranges would need gigabytes
+        ranges += (i ? "," : "") + std::to_string(i * 10000001) + "-" + std::to_string(i * 10000001 + 10000000);
+    const Debris cases[] = {
+        {"a track longer than a WAV file holds", "mkdir out", p + "--fps 1/1000000 --seconds 100000000 --out out/x.wav", 1,
+         "capture: " + probe + ": a sound track of 100000000 s at 44100 Hz, 1 channel, is more than a WAV file holds", ""},
+        {"the same, stopped when the show opens its sound", "mkdir out",
+         p + "--fps 1/1000000 --seconds 100000000 --out out/x.wav -- audio=22050:2:1024", 1,
+         "capture: " + probe + ": a sound track of 100000000 s at 22050 Hz, 2 channels, is more", ""},
+        {"a failed run beside the user's files", user, p + "--seconds 1 --out out -- exit=5:7", 1,
+         "capture: " + probe + ": the show exited early", "frame-of-mind.png:mine run.txt soundtrack.wav:mine stdout.txt "},
+        {"a capture's names that this one would not write", earlier, "hallek --frames 0 --sheet 2 --quiet --out out", 2,
+         "capture: the folder out holds frame-000001.png and 1 more, which this capture would not write: give --overwrite",
+         was},
+        {"the same through a symlink", earlier + " && ln -s out link", "hallek --frames 1-3 --quiet --out link", 2,
+         "capture: the folder link holds frame-000000.png, which this capture would not write", was},
+        {"a name the show did not write this time", earlier + " && echo -n mine >out/stdout.txt",
+         "hallek --frames 0-2 --quiet --out out", 1,
+         "capture: hallek: the folder out holds stdout.txt, which this capture did not write: give --overwrite",
+         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "
+         "stdout.txt:mine "},
+        {"the same names again", earlier, "hallek --frames 0-2 --sheet 1 --quiet --out out", 0, "",
+         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt sheet.png "
+         "sound.wav "},
+        {"--overwrite, and the run fails", earlier, p + "--overwrite --seconds 1 --out out -- exit=5:7", 1,
+         "capture: " + probe + ": the show exited early", was},
+        {"--overwrite, and the run succeeds", earlier, "hallek --overwrite --frames 1 --quiet --out out", 0, "",
+         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "},
+        {"huge --frames ranges beyond the length", "mkdir out", p + "--seconds 1 --frames " + ranges + " --out out", 2,
+         "capture: frame 200000019 is beyond the length (60 frames)", ""},
+        {"too many mouse motions", "mkdir out",
+         p + "--seconds 1 --keys motion*60000@f1,motion*40001@f2 --out out", 2,
+         "capture: the key script queues more than 100000 mouse motions in all", ""},
+        // last: the check below reads what it wrote
+        {"--overwrite into the current folder", earlier, "hallek --overwrite --frames 1 --quiet --out .", 0, "",
+         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "},
+    };
+    for (const Debris &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string cd = "cd " + d + " && ";
+        ASSERT_EQ(std::system((cd + "rm -rf out link tmp && mkdir tmp && " + c.setup).c_str()), 0);
+        // "." is the folder out itself
+        std::string run = c.args.find("--out .") != std::string::npos ? cd + "cd out && " : cd;
+        int st = std::system((run + "TMPDIR=" + d + "/tmp timeout -s KILL 60 " BUILD_DIR "/capture " + c.args + " 2>" + d +
+                              "/log.txt").c_str());
+        std::string log = slurp(d + "/log.txt");
+        EXPECT_EQ(WEXITSTATUS(st), c.status) << log;
+        EXPECT_EQ(log.rfind(c.says, 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.status ? 1 : 0) << log;
+        EXPECT_EQ(listing(d + "/out"), c.left);
+        EXPECT_EQ(listing(d + "/tmp"), "");
+    }
+    // --overwrite replaced the frame with the new run's (the last case)
+    auto fresh = capture("hallek", {"--frames", "1"});
+    EXPECT_TRUE(slurp(d + "/out/frame-000001.png") == slurp(fresh.dir + "/frame-000001.png"));
+}
+
+// On a full disk the failure is reported once, in one line, and nothing half-written
+// stays: ffmpeg's own failure to finish a video counts, though it exits 0.
+TEST(Capture, FullDisk)
+{
+    Scratch s;
+    if (std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=400k none " + s.dir + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here (unshare -rm)";
+    bool ffmpeg = std::system("command -v ffmpeg >/dev/null") == 0;
+    const Debris cases[] = {
+        {"video", "", "hallek --seconds 5 --quiet --out disk/o.mkv", 1,
+         "capture: hallek: ffmpeg could not make disk/o.mkv: Error writing trailer", ""},
+        {"PNG frames", "", "hallek --seconds 5 --quiet --out disk/f", 1,
+         "capture: hallek: cannot write the PNG frames into disk/f: No space left on device", "f "},
+    };
+    for (const Debris &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!ffmpeg && std::string(c.what) == "video")
+            continue;
+        std::string run = "cd " + s.dir + " && rm -rf disk tmp && mkdir disk tmp && unshare -rm sh -c 'mount -t tmpfs -o "
+                          "size=400k none disk && TMPDIR=" + s.dir + "/tmp " BUILD_DIR "/capture " + c.args +
+                          " 2>log.txt; s=$?; ls -A disk >left.txt; cat disk/f/run.txt >run.txt 2>/dev/null; exit $s'";
+        int st = std::system(run.c_str());
+        std::string log = slurp(s.dir + "/log.txt");
+        EXPECT_EQ(WEXITSTATUS(st), c.status) << log;
+        EXPECT_EQ(log.rfind(c.says, 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_EQ(slurp(s.dir + "/left.txt"), c.left.empty() ? "" : "f\n");
+        EXPECT_EQ(listing(s.dir + "/tmp"), "");
+    }
+    EXPECT_EQ(slurp(s.dir + "/run.txt").rfind("complete no\nframes ", 0), 0u);
+}
+
+// Ctrl-C or SIGTERM in the middle of a run: the show and ffmpeg are stopped, nothing
+// half-made stays, and the status is the usual one for the signal.
+TEST(Capture, Interrupted)
+{
+    Scratch s;
+    struct Signal {
+        const char *name;
+        int status;
+        const char *out;
+        const char *wait_for;  // in the temporary folder: the run is well under way
+        std::string left;
+    } cases[] = {
+        {"TERM", 143, "o.mkv", "video.mkv", ""},
+        {"INT", 130, "f", "show/stdout.txt", "f "},
+    };
+    for (const Signal &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string d = s.dir;
+        ASSERT_EQ(std::system(("cd " + d + " && rm -rf out tmp && mkdir out tmp").c_str()), 0);
+        std::string run = "cd " + d + " && (TMPDIR=" + d + "/tmp " BUILD_DIR "/capture hallek --seconds 100 --quiet --out out/" +
+                          c.out + " 2>log.txt & c=$!; for i in $(seq 200); do ls tmp/*/" + c.wait_for +
+                          " >/dev/null 2>&1 && break; sleep 0.05; done; kill -" + c.name + " $c; wait $c)";
+        int st = std::system(run.c_str());
+        std::string log = slurp(d + "/log.txt");
+        EXPECT_EQ(WEXITSTATUS(st), c.status) << log;
+        EXPECT_EQ(log, std::string("capture: hallek: interrupted by SIG") + c.name + "\n");
+        EXPECT_EQ(listing(d + "/out"), c.left);
+        EXPECT_EQ(listing(d + "/tmp"), "");
+        // no process is left working in the folders of the run
+        std::error_code ec;
+        for (const auto &proc : fs::directory_iterator("/proc", ec)) {
+            std::string cwd = fs::read_symlink(proc.path() / "cwd", ec).string();
+            EXPECT_EQ(cwd.find(d), std::string::npos) << proc.path();
+        }
+    }
+}
+
+// A long key script reaches the show whole: it is not passed in the environment.
+TEST(Capture, LongKeyScript)
+{
+    std::string keys;
+    for (int i = 0; i < 9000; i++)
+        keys += (i ? ",x@f" : "x@f") + std::to_string(1000 + i % 50);
+    auto r = capture(probe, {"--fps", "60000/1001", "--seconds", "20", "--frames", "1100", "--keys", keys, "--", "drain"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(lines(r, "frame 1000 at 16683: key down 120").size(), 180u);
+    EXPECT_EQ(lines(r, "frame 1049 at 17500: key down 120").size(), 180u);
 }

@@ -2,20 +2,27 @@
 #include "media.h"
 #include <png.h>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+
+// libpng's own messages would repeat on every frame of a full disk: the caller says it once.
+static void png_failed(png_structp p, png_const_charp) { png_longjmp(p, 1); }
+static void png_warned(png_structp, png_const_charp) {}
 
 bool write_png(const std::string &path, const Image &im)
 {
     FILE *f = fopen(path.c_str(), "wb");
     if (!f)
         return false;
-    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_failed, png_warned);
     png_infop info = png_create_info_struct(p);
     std::vector<uint8_t> row(size_t(im.w) * 3);
     if (setjmp(png_jmpbuf(p))) {
+        int e = errno;
         png_destroy_write_struct(&p, &info);
         fclose(f);
+        errno = e ? e : EIO;
         return false;
     }
     png_init_io(p, f);
@@ -49,12 +56,16 @@ static void put32(std::vector<uint8_t> &b, uint32_t v)
     put16(b, v >> 16);
 }
 
-static bool write_pcm(const std::string &path, int rate, int channels, int bits,
-                      const std::vector<uint8_t> &data)
+// A WAV file's header, for `bytes` of samples; nullptr when it cannot be written.
+static FILE *start_wav(const std::string &path, int rate, int channels, int bits, uint64_t bytes)
 {
+    if (bytes > wav_limit) {
+        errno = EFBIG;
+        return nullptr;
+    }
     std::vector<uint8_t> h;
     h.insert(h.end(), {'R', 'I', 'F', 'F'});
-    put32(h, uint32_t(36 + data.size()));
+    put32(h, uint32_t(36 + bytes));
     h.insert(h.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put32(h, 16);
     put16(h, 1);  // PCM
@@ -64,12 +75,17 @@ static bool write_pcm(const std::string &path, int rate, int channels, int bits,
     put16(h, unsigned(channels * bits / 8));
     put16(h, unsigned(bits));
     h.insert(h.end(), {'d', 'a', 't', 'a'});
-    put32(h, uint32_t(data.size()));
+    put32(h, uint32_t(bytes));
     FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(h.data(), 1, h.size(), f) == h.size() &&
-              (data.empty() || fwrite(data.data(), 1, data.size(), f) == data.size());
+    if (f && fwrite(h.data(), 1, h.size(), f) != h.size()) {
+        fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+static bool end_wav(FILE *f, bool ok)
+{
     return fclose(f) == 0 && ok;
 }
 
@@ -105,43 +121,37 @@ bool write_wav(const std::string &path, const Open &o)
             d[2 * i + 1] = uint8_t(v >> 8);
         }
     }
-    return write_pcm(path, o.freq, o.channels, bits, d);
+    FILE *f = start_wav(path, o.freq, o.channels, bits, d.size());
+    return f && end_wav(f, d.empty() || fwrite(d.data(), 1, d.size(), f) == d.size());
 }
 
-bool write_wav(const std::string &path, int rate, int channels, const std::vector<int16_t> &s)
-{
-    std::vector<uint8_t> d;
-    d.reserve(s.size() * 2);
-    for (int16_t v : s)
-        put16(d, uint16_t(v));
-    return write_pcm(path, rate, channels, 16, d);
-}
-
-std::vector<int16_t> track(const std::vector<Open> &opens, int64_t end_tick, int64_t num,
-                           int *rate, int *channels)
+Track track(const std::vector<Open> &opens, int64_t end_tick, int64_t num)
 {
     int R = opens.empty() ? 44100 : 0, C = 1;  // a silent show gets a silent track
     for (const Open &o : opens) {
         R = std::max(R, o.freq);
         C = std::max(C, o.channels);
     }
-    *rate = R;
-    *channels = C;
+    return {&opens, end_tick, num, R, C, int64_t(__int128(end_tick) * R / (1000 * num))};
+}
+
+std::vector<int16_t> track_samples(const Track &t, int64_t from, int64_t to)
+{
+    const int R = t.rate, C = t.channels;
     // a track position: ticks * R / (1000 * num), rounded to the nearest sample
-    auto at = [&](int64_t tick) { return int64_t((__int128(tick) * R * 2 + 1000 * num) / (2000 * num)); };
-    int64_t n = int64_t(__int128(end_tick) * R / (1000 * num));
-    std::vector<int16_t> out(size_t(n) * C, 0);
-    for (const Open &o : opens) {
+    auto at = [&](int64_t tick) { return int64_t((__int128(tick) * R * 2 + 1000 * t.num) / (2000 * t.num)); };
+    std::vector<int16_t> out(size_t(to - from) * C, 0);
+    for (const Open &o : *t.opens) {
         size_t frame_bytes = size_t(o.channels) * (is16(o.format) ? 2 : 1);
         for (size_t k = 0; k < o.streams.size(); k++) {
             const Stream &s = o.streams[k];
             size_t last = k + 1 < o.streams.size() ? o.streams[k + 1].first : o.data.size();
             int64_t frames = int64_t((last - s.first) / frame_bytes);
-            int64_t from = at(s.start), to = std::min(n, at(s.stop < 0 ? end_tick : s.stop));
+            int64_t start = at(s.start), stop = std::min(t.frames, at(s.stop < 0 ? t.end_tick : s.stop));
             size_t base = s.first / frame_bytes;
-            for (int64_t j = from; j < to; j++) {
+            for (int64_t j = std::max(start, from); j < std::min(stop, to); j++) {
                 // the same rate copies samples; another rate is interpolated linearly
-                double pos = double(j - from) * o.freq / R;
+                double pos = double(j - start) * o.freq / R;
                 int64_t i = int64_t(pos);
                 double f = pos - double(i);
                 if (i >= frames)
@@ -150,12 +160,29 @@ std::vector<int16_t> track(const std::vector<Open> &opens, int64_t end_tick, int
                     int oc = std::min(c, o.channels - 1);
                     double a = sample(o, size_t(base + i) * o.channels + oc);
                     double b = i + 1 < frames ? sample(o, size_t(base + i + 1) * o.channels + oc) : a;
-                    out[size_t(j) * C + c] = int16_t(std::lround(a + (b - a) * f));
+                    out[size_t(j - from) * C + c] = int16_t(std::lround(a + (b - a) * f));
                 }
             }
         }
     }
     return out;
+}
+
+bool write_wav(const std::string &path, const Track &t)
+{
+    FILE *f = start_wav(path, t.rate, t.channels, 16, uint64_t(t.frames) * t.channels * 2);
+    if (!f)
+        return false;
+    bool ok = true;
+    std::vector<uint8_t> d;
+    for (int64_t from = 0; from < t.frames && ok; from += 65536) {  // a stretch at a time
+        std::vector<int16_t> s = track_samples(t, from, std::min(t.frames, from + 65536));
+        d.clear();
+        for (int16_t v : s)
+            put16(d, uint16_t(v));
+        ok = fwrite(d.data(), 1, d.size(), f) == d.size();
+    }
+    return end_wav(f, ok);
 }
 
 Image sheet(const std::vector<Image> &pictures, int thumb_w, int cols)

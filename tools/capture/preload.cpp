@@ -4,6 +4,8 @@
 #include "protocol.h"
 #include <SDL.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +26,14 @@ static i64 end_tick;      // the recording is over when the clock reaches this
 static bool until_exit;   // the show must end by itself; the clock may reach end_tick, not pass it
 static i64 time0;         // what time() returns at tick 0
 static i64 ticks0;        // what SDL_GetTicks returns at tick 0
+static bool watched;      // a real window shows the pictures too
+
+// Pictures go through shared memory: a ring of slots the command hands back, one byte
+// on the back pipe for each, once it has taken the picture out.
+static Uint8 *slots;             // the ring, or nullptr: pictures then go through the pipe
+static size_t slot_bytes, slot_count;
+static int back_fd = -1;         // the command's releases
+static size_t next_slot, in_flight;
 
 struct Scripted {
     i64 tick;   // when it enters the event queue
@@ -125,16 +135,31 @@ static void start()
     until_exit = getenv("CAPTURE_UNTIL_EXIT") != nullptr;
     time0 = parse_i64(getenv("CAPTURE_TIME"));
     ticks0 = parse_i64(getenv("CAPTURE_TICKS"));
-    std::string s = getenv("CAPTURE_EVENTS") ? getenv("CAPTURE_EVENTS") : "";
-    for (size_t i = 0; i < s.size();) {
+    watched = getenv("CAPTURE_WINDOW") != nullptr;
+    if (const char *shm = getenv("CAPTURE_SHM")) {
+        int fd = -1;
+        unsigned long long bytes = 0, count = 0;
+        if (sscanf(shm, "%d:%llu:%llu:%d", &fd, &bytes, &count, &back_fd) == 4 && count > 0) {
+            void *m = mmap(nullptr, size_t(bytes * count), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            if (m != MAP_FAILED) {
+                slots = static_cast<Uint8 *>(m);
+                slot_bytes = size_t(bytes);
+                slot_count = size_t(count);
+            }
+        }
+        close(fd);  // the mapping stays
+        fcntl(back_fd, F_SETFD, FD_CLOEXEC);
+        unsetenv("CAPTURE_SHM");
+    }
+    if (FILE *f = getenv("CAPTURE_EVENTS") ? fopen(getenv("CAPTURE_EVENTS"), "r") : nullptr) {
         long long tick;
         char kind;
-        int value, n;
-        if (sscanf(s.c_str() + i, "%lld:%c:%d;%n", &tick, &kind, &value, &n) != 3)
-            break;
-        script.push_back({tick, kind, value});
-        i += size_t(n);
+        int value;
+        while (fscanf(f, "%lld:%c:%d;", &tick, &kind, &value) == 3)
+            script.push_back({tick, kind, value});
+        fclose(f);
     }
+    unsetenv("CAPTURE_EVENTS");
 }
 
 // Made after the globals above, so they are ready when start() fills them; it is
@@ -229,20 +254,45 @@ static void present_done()
     advance((now / blank + 1) * blank);
 }
 
-static void send_picture(const std::vector<Uint32> &px, int w, int h)
+static std::vector<Uint32> pixels;  // a picture too big for a slot
+static Sint32 slot;                 // where the picture being made goes: a slot, or -1
+
+// Where the next picture of w x h goes: a free slot of the ring, or `pixels`.
+static Uint32 *picture_buffer(int w, int h)
 {
-    Picture p = {now / blank, w, h};
-    send(MSG_PICTURE, &p, sizeof p, px.data(), uint32_t(px.size() * 4));
+    size_t bytes = size_t(w) * h * 4;
+    if (!slots || bytes > slot_bytes) {
+        pixels.resize(size_t(w) * h);
+        slot = -1;
+        return pixels.data();
+    }
+    while (in_flight == slot_count) {  // every slot is still the command's: wait for one
+        char b;
+        ssize_t k = read(back_fd, &b, 1);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            _exit(125);  // the command is gone
+        in_flight--;
+    }
+    slot = Sint32(next_slot);
+    next_slot = (next_slot + 1) % slot_count;
+    in_flight++;
+    return reinterpret_cast<Uint32 *>(slots + size_t(slot) * slot_bytes);
 }
 
-static std::vector<Uint32> pixels;  // the picture being sent
+static void send_picture(const Uint32 *px, int w, int h)
+{
+    Picture p = {now / blank, w, h, slot, 0};
+    send(MSG_PICTURE, &p, sizeof p, slot < 0 ? px : nullptr, slot < 0 ? uint32_t(size_t(w) * h * 4) : 0);
+}
 
 // The software screen, converted to 0x00RRGGBB through its pixel format.
 static void take_surface(SDL_Surface *s)
 {
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) < 0)
         return;
-    pixels.resize(size_t(s->w) * s->h);
+    Uint32 *pixels = picture_buffer(s->w, s->h);
     const SDL_PixelFormat *f = s->format;
     bool plain = f->BytesPerPixel == 4 && !f->Rloss && !f->Gloss && !f->Bloss;
     for (int y = 0; y < s->h && plain; y++) {  // the usual 32-bit screen, read by its masks
@@ -281,7 +331,9 @@ extern "C" int SDL_Flip(SDL_Surface *screen)
     if (!on || !s || (s->flags & SDL_OPENGL))
         return f(screen);
     take_surface(s);
-    int r = f(screen);
+    // nobody sees the headless window: the real present would only copy the picture
+    // about, and the screen surface holds the same pixels either way
+    int r = watched ? f(screen) : 0;
     present_done();
     return r;
 }
@@ -320,7 +372,7 @@ static void take_gl(int w, int h)
     store(GL_PACK_ALIGNMENT, 4);
     read(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, up.data());
     pop();
-    pixels.resize(up.size());
+    Uint32 *pixels = picture_buffer(w, h);
     for (int y = 0; y < h; y++)  // OpenGL's rows run bottom up
         for (int x = 0; x < w; x++)
             pixels[size_t(y) * w + x] = up[size_t(h - 1 - y) * w + x] & 0xFFFFFF;

@@ -10,9 +10,13 @@
 //   CAPTURE_FPS     "num/den", reduced
 //   CAPTURE_END     the tick at which the recording is over
 //   CAPTURE_UNTIL_EXIT  "1" when the show must end by itself by CAPTURE_END
+//   CAPTURE_WINDOW  "1" when a real window is watched: pictures are presented there too
 //   CAPTURE_TIME    what time() returns at tick 0, in seconds
 //   CAPTURE_TICKS   what SDL_GetTicks returns at tick 0, in ms (0 to 2^32 - 1)
-//   CAPTURE_EVENTS  the key script, resolved: "tick:kind:value;..." in delivery order,
+//   CAPTURE_SHM     "fd:bytes:count:back": a shared memory of `count` slots of `bytes` each,
+//                   where pictures go; the command writes a byte to the pipe `back` for each
+//                   slot it has emptied, in the order they were sent
+//   CAPTURE_EVENTS  a file holding the key script, resolved: "tick:kind:value;..." in delivery order,
 //                   kind k = key press (value = key symbol), q = close request,
 //                   m = mouse motion (value = how many events)
 
@@ -23,7 +27,7 @@ struct Message {
 };
 
 enum : uint32_t {
-    MSG_PICTURE = 1,  // Picture, then w * h words 0x00RRGGBB, top row first
+    MSG_PICTURE = 1,  // Picture, then (unless in a slot) w * h words 0x00RRGGBB, top row first
     MSG_OPEN,         // AudioOpen: the format the show asked for
     MSG_START,        // int64 tick: playback starts (or resumes)
     MSG_STOP,         // int64 tick: playback stops (pause or close)
@@ -34,6 +38,8 @@ enum : uint32_t {
 struct Picture {
     int64_t frame;  // the frame it is presented in
     int32_t w, h;
+    int32_t slot;   // the slot of shared memory holding the words, or -1: they follow
+    int32_t pad;
 };
 
 struct AudioOpen {
