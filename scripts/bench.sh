@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the benchmarks of every show.
+# Installs what is missing, builds, and runs the benchmarks of every show, then times
+# what recording costs against the shows alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -8,3 +9,5 @@ for b in build/bench/bench_*; do
     echo "== ${b##*/bench_}"
     "$b"
 done
+echo "== capture"
+bench/capture.sh build

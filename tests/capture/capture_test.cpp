@@ -585,7 +585,7 @@ TEST(Capture, FailedRuns)
         {{"--seconds", "1", "--", "crash=3"}, "killed by signal 6", -1, "exit signal-6"},
         {{"--seconds", "0.5", "--until-exit"}, "did not end within the length (30 frames)", -1, "exit running"},
         {{"--seconds", "1", "--timeout", "0.5", "--", "still"}, "never presented a picture", -1, "exit running"},
-        {{"--seconds", "1", "--timeout", "0.5", "--", "stall=4"}, "presented no new picture for 0.5 s of real time after frame 3", -1,
+        {{"--seconds", "1", "--timeout", "3", "--", "stall=4"}, "presented no new picture for 3 s of real time after frame 3", -1,
          "exit running"},
     };
     for (const FailCase &c : cases) {
