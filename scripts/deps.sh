@@ -6,7 +6,7 @@ set -euo pipefail
 pkgs=(g++ cmake make pkg-config git libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev
       libgl1-mesa-dri libegl1 libegl-mesa0 libpng-dev)
 if [ "${1:-}" = test ]; then
-    pkgs+=(googletest libgtest-dev libbenchmark-dev xvfb xauth ffmpeg desktop-file-utils dpkg-dev file)
+    pkgs+=(googletest libgtest-dev libbenchmark-dev xvfb xauth ffmpeg desktop-file-utils dpkg-dev file time)
 elif [ "${1:-}" = package ]; then
     pkgs+=(dpkg-dev file)
 fi
