@@ -22,7 +22,7 @@ else
     depends=$(dpkg-deb -f "$deb" Depends)
     echo "package $(basename "$deb"), $(stat -c %s "$deb") bytes; Depends: $depends"
     # worked out from the programs' libraries, plus the SDL 1.2 the shows are made for
-    for p in libc6 libpng16-16 libsdl1.2debian libsdl1.2-compat-shim; do
+    for p in libc6 libpng16-16 libsdl1.2debian libsdl1.2-compat-shim libgl1; do
         [[ ", $depends," == *", $p"[\ ,]* ]] || fail "the package does not depend on $p"
     done
     want=(./usr/bin/capture "./usr/$libdir/shows/libcapture_preload.so" ./usr/share/doc/shows/README.md)
