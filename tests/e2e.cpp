@@ -182,6 +182,15 @@ std::vector<Run> expect_ends(const std::string &show, const std::vector<std::str
     return runs;
 }
 
+Run expect_runs_on(const std::string &show, const std::vector<std::string> &args, int frames)
+{
+    Run r = capture(show, args);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
+    EXPECT_EQ(r.frames, frames);
+    return r;
+}
+
 std::vector<Run> expect_start_failures(const std::string &show, const std::vector<StartCase> &cases)
 {
     std::vector<Run> runs;

@@ -55,6 +55,10 @@ struct EndCase {
 std::vector<Run> expect_ends(const std::string &show, const std::vector<std::string> &args,
                              const std::vector<EndCase> &cases);
 
+// Captures SHOW with ARGS (their --keys among them) and expects the capture to succeed
+// with the show still running when the recording ends, after FRAMES frames. Returns the run.
+Run expect_runs_on(const std::string &show, const std::vector<std::string> &args, int frames);
+
 // Driver settings under which a show cannot start, and what it does then.
 struct StartCase {
     const char *env;   // the library's driver settings, "NAME=VALUE ..."

@@ -243,10 +243,7 @@ TEST(HallekShow, EndsOnAKeyAndOnNothingElse)
         {"close@f5,motion*40@f10,a@f200", 200},  // neither the close request nor the
         {"motion*40@f10,a@f10", 10},             // ignored motion costs a frame
     });
-    auto r = capture("hallek", {"--seconds", "4", "--keys", "motion*40@f10,close@f20"});
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
-    EXPECT_EQ(r.frames, 240);
+    expect_runs_on("hallek", {"--seconds", "4", "--keys", "motion*40@f10,close@f20"}, 240);
 }
 
 TEST(HallekShow, DisplayModeThatCannotBeSetExitsWithOneLine)

@@ -830,10 +830,7 @@ TEST(LunvikShow, AnyKeyEndsItWithTheCreditOneEventAFrame)
     for (size_t i = 0; i < runs.size(); i++)
         EXPECT_EQ(text(runs[i], "stdout.txt"), credit) << ends[i].keys;
     // nothing but a key ends it
-    auto r = capture("lunvik", {"--seconds", "0.5", "--keys", "close@f2,close@f4"});
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
-    EXPECT_EQ(r.frames, 30);
+    auto r = expect_runs_on("lunvik", {"--seconds", "0.5", "--keys", "close@f2,close@f4"}, 30);
     EXPECT_EQ(text(r, "stdout.txt"), "");
 }
 

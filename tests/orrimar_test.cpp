@@ -599,10 +599,7 @@ TEST(End, EscapeOrCloseEndsItOneEventAFrame)
 
 TEST(End, OtherKeysDoNot)
 {
-    auto r = capture("orrimar", {"--seconds", "1", "--keys", "a@f5,space@f10,return@f15,q@f20,#282@f25"});
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
-    EXPECT_EQ(r.frames, 60);
+    expect_runs_on("orrimar", {"--seconds", "1", "--keys", "a@f5,space@f10,return@f15,q@f20,#282@f25"}, 60);
 }
 
 const std::vector<StartCase> starts = {

@@ -710,10 +710,7 @@ TEST(End, AnyKeyEndsItOneEventAFrame)
 
 TEST(End, CloseRequestAndMotionDoNot)
 {
-    auto r = capture("sornel", {"--seconds", "0.1", "--frames", "0", "--keys", "close@f1,motion@f2,close@f3"});
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
-    EXPECT_EQ(r.frames, 6);
+    expect_runs_on("sornel", {"--seconds", "0.1", "--frames", "0", "--keys", "close@f1,motion@f2,close@f3"}, 6);
 }
 
 const std::vector<StartCase> starts = {

@@ -848,10 +848,7 @@ TEST(VistelEnd, AnyKeyEndsItOneEventAFrame)
 
 TEST(VistelEnd, TheCloseRequestAndMotionsDoNot)
 {
-    auto r = capture("vistel", {"--fps", "10", "--seconds", "0.6", "--keys", "close@f1,motion*2@f2,close@f4"});
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
-    EXPECT_EQ(r.frames, 6);
+    expect_runs_on("vistel", {"--fps", "10", "--seconds", "0.6", "--keys", "close@f1,motion*2@f2,close@f4"}, 6);
 }
 
 // Without a video driver, or with one that has no OpenGL: one line on standard error
