@@ -184,10 +184,13 @@ std::vector<Run> expect_ends(const std::string &show, const std::vector<std::str
 
 Run expect_runs_on(const std::string &show, const std::vector<std::string> &args, int frames)
 {
+    std::string with;  // the arguments, to name the case
+    for (const std::string &a : args)
+        with += " " + a;
     Run r = capture(show, args);
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
-    EXPECT_EQ(r.frames, frames);
+    EXPECT_EQ(r.status, 0) << "with" << with << ": " << r.log;
+    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends, with" << with;
+    EXPECT_EQ(r.frames, frames) << "with" << with;
     return r;
 }
 
