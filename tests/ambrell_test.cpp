@@ -681,15 +681,8 @@ TEST(Ambrell, RunsOnAcross2To31And2To32Milliseconds)
 // first key press ends it in the frame it arrives.
 TEST(Ambrell, OnlyAKeyEndsIt)
 {
-    struct Case { const char *keys; int frames; };
     // the key behind fifty motions is read fifty frames later
-    const Case cases[] = {{"close@f20,a@f90", 90}, {"motion*50@f10,escape@f20", 60}};
-    for (const Case &c : cases) {
-        auto r = capture("ambrell", {"--seconds", "3", "--keys", c.keys, "--until-exit"});
-        ASSERT_EQ(r.status, 0) << c.keys << r.log;
-        EXPECT_EQ(r.exit_status, 0) << c.keys;
-        EXPECT_EQ(r.frames, c.frames) << c.keys;
-    }
+    expect_ends("ambrell", {"--seconds", "3"}, {{"close@f20,a@f90", 90}, {"motion*50@f10,escape@f20", 60}});
 }
 
 // On a 1000 Hz display a frame is presented every 10 ms: the noise of frame f is the one
@@ -709,11 +702,7 @@ TEST(Ambrell, PacedToTenMillisecondsAFrame)
 
 TEST(Ambrell, DisplayModeFailureExitsWithOneLine)
 {
-    auto r = alone("ambrell", "SDL_VIDEODRIVER=none-such");
-    EXPECT_EQ(r.exit_status, 3);
-    std::string err = text(r, "stderr.txt");
-    EXPECT_EQ(err.rfind("ambrell: cannot set the 256x256 display mode: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    expect_start_failures("ambrell", {{"SDL_VIDEODRIVER=none-such", 3, "ambrell: cannot set the 256x256 display mode: "}});
 }
 
 }  // namespace

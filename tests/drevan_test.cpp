@@ -693,18 +693,10 @@ TEST_F(DrevanFlown, ValleyRiverAndSunset)
 TEST(DrevanKeys, OnlyEscapeEndsItOneEventAFrame)
 {
     // a and its release, the close request, then five motions ahead of Escape.
-    auto r = capture("drevan", {"--seconds", "2", "--until-exit", "--keys",
-                                "a@f5,close@f8,motion*5@f10,escape@f10"});
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.frames, 15);
+    expect_ends("drevan", {"--seconds", "2"}, {{"a@f5,close@f8,motion*5@f10,escape@f10", 15}});
 }
 
 TEST(DrevanStart, DisplayModeThatCannotBeSetExitsWithOneLine)
 {
-    auto r = alone("drevan", "SDL_VIDEODRIVER=none-such");
-    EXPECT_EQ(r.exit_status, 3);
-    std::string err = text(r, "stderr.txt");
-    EXPECT_EQ(err.rfind("drevan: cannot set the 640x480 OpenGL display mode: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    expect_start_failures("drevan", {{"SDL_VIDEODRIVER=none-such", 3, "drevan: cannot set the 640x480 OpenGL display mode: "}});
 }

@@ -1,5 +1,6 @@
 // e2e: runs the capture command for a test and reads back what it wrote.
 #include "e2e.h"
+#include <gtest/gtest.h>
 #include <png.h>
 #include <algorithm>
 #include <sys/wait.h>
@@ -163,4 +164,50 @@ Wav sound(const Run &r, int open)
 Wav track(const Run &r)
 {
     return read_wav(text(r, "sound.wav"));
+}
+
+std::vector<Run> expect_ends(const std::string &show, const std::vector<std::string> &args,
+                             const std::vector<EndCase> &cases)
+{
+    std::vector<Run> runs;
+    for (const EndCase &c : cases) {
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"--until-exit", "--keys", c.keys});
+        Run r = capture(show, a);
+        EXPECT_EQ(r.status, 0) << "keys " << c.keys << ": " << r.log;
+        EXPECT_EQ(r.exit_status, 0) << "keys " << c.keys;
+        EXPECT_EQ(r.frames, c.frames) << "keys " << c.keys;
+        runs.push_back(r);
+    }
+    return runs;
+}
+
+Run expect_runs_on(const std::string &show, const std::vector<std::string> &args, int frames)
+{
+    std::string with;  // the arguments, to name the case
+    for (const std::string &a : args)
+        with += " " + a;
+    Run r = capture(show, args);
+    EXPECT_EQ(r.status, 0) << "with" << with << ": " << r.log;
+    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends, with" << with;
+    EXPECT_EQ(r.frames, frames) << "with" << with;
+    return r;
+}
+
+std::vector<Run> expect_start_failures(const std::string &show, const std::vector<StartCase> &cases)
+{
+    std::vector<Run> runs;
+    for (const StartCase &c : cases) {
+        Run r = alone(show, c.env);
+        std::string err = text(r, "stderr.txt");
+        EXPECT_EQ(r.exit_status, c.status) << c.env;
+        if (*c.says) {
+            EXPECT_EQ(err.rfind(c.says, 0), 0u) << c.env << ": " << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.env << ": " << err;
+        } else {
+            EXPECT_EQ(err, "") << c.env;
+        }
+        runs.push_back(r);
+    }
+    return runs;
 }

@@ -1,5 +1,5 @@
 // e2e: end-to-end helpers: run a built show under the capture command, then read the
-// frames, sound and exit status it recorded.
+// frames, sound and exit status it recorded; and the end and start-up checks the shows share.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -41,3 +41,32 @@ Run alone(const std::string &show, const std::string &env);
 // A text file of the run's folder, e.g. the show's "stdout.txt" or "stderr.txt"; empty
 // when it is not there.
 std::string text(const Run &r, const std::string &name);
+
+// A key script that ends a show, and the frames drawn before it does.
+struct EndCase {
+    const char *keys;  // the scripted input
+    int frames;        // frames drawn before the show ends
+};
+
+// Captures SHOW with ARGS, --until-exit and --keys for each case, and expects the capture
+// to succeed, the show to exit with status 0 and the case's frames to have been drawn;
+// each failure names the case's keys. Returns the runs, in the order of the cases, for
+// what a test checks besides.
+std::vector<Run> expect_ends(const std::string &show, const std::vector<std::string> &args,
+                             const std::vector<EndCase> &cases);
+
+// Captures SHOW with ARGS (their --keys among them) and expects the capture to succeed
+// with the show still running when the recording ends, after FRAMES frames. Returns the run.
+Run expect_runs_on(const std::string &show, const std::vector<std::string> &args, int frames);
+
+// Driver settings under which a show cannot start, and what it does then.
+struct StartCase {
+    const char *env;   // the library's driver settings, "NAME=VALUE ..."
+    int status;        // the exit status they lead to
+    const char *says;  // the start of its one line on standard error; empty: nothing there
+};
+
+// Runs SHOW alone() under each case's settings and expects its exit status and standard
+// error; each failure names the case's settings. Returns the runs, in the order of the
+// cases.
+std::vector<Run> expect_start_failures(const std::string &show, const std::vector<StartCase> &cases);

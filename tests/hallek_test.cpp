@@ -238,30 +238,17 @@ TEST(HallekShow, WaveMovesOnFromTheStillFrame)
 TEST(HallekShow, EndsOnAKeyAndOnNothingElse)
 {
     // A key seen at the top of frame N's loop ends the show before frame N is drawn.
-    struct Case { const char *keys; int exit_status, frames; } cases[] = {
-        {"space@f20", 0, 20},                           // during the loading picture
-        {"close@f5,motion*40@f10,a@f200", 0, 200},      // neither the close request nor the
-        {"motion*40@f10,a@f10", 0, 10},                 // ignored motion costs a frame
-        {"motion*40@f10,close@f20", -1, 240},
-    };
-    for (const Case &c : cases) {
-        std::vector<std::string> args = {"--seconds", "4", "--keys", c.keys};
-        if (c.exit_status == 0)
-            args.push_back("--until-exit");
-        auto r = capture("hallek", args);
-        EXPECT_EQ(r.status, 0) << c.keys << r.log;
-        EXPECT_EQ(r.exit_status, c.exit_status) << c.keys;
-        EXPECT_EQ(r.frames, c.frames) << c.keys;
-    }
+    expect_ends("hallek", {"--seconds", "4"}, {
+        {"space@f20", 20},                       // during the loading picture
+        {"close@f5,motion*40@f10,a@f200", 200},  // neither the close request nor the
+        {"motion*40@f10,a@f10", 10},             // ignored motion costs a frame
+    });
+    expect_runs_on("hallek", {"--seconds", "4", "--keys", "motion*40@f10,close@f20"}, 240);
 }
 
 TEST(HallekShow, DisplayModeThatCannotBeSetExitsWithOneLine)
 {
-    auto r = alone("hallek", "SDL_VIDEODRIVER=none-such");
-    EXPECT_EQ(r.exit_status, 3);
-    std::string err = text(r, "stderr.txt");
-    EXPECT_EQ(err.rfind("hallek: cannot set the 400x300 display mode: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    expect_start_failures("hallek", {{"SDL_VIDEODRIVER=none-such", 3, "hallek: cannot set the 400x300 display mode: "}});
 }
 
 }  // namespace

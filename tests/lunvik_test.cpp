@@ -821,32 +821,27 @@ TEST(LunvikShow, FirstPictureTurnAtTheTopAndSound)
 TEST(LunvikShow, AnyKeyEndsItWithTheCreditOneEventAFrame)
 {
     const std::string credit = "lunvik: red figures and black cubes over yellow, with a drawbar organ\nthanks for watching\n";
-    struct { const char *keys; int exit_status, frames; } cases[] = {
-        {"a@f5", 0, 5},
-        {"close@f3,space@f3", 0, 4},           // the close request is taken and ignored
-        {"motion*3@f2,return@f2", 0, 5},       // the key waits behind three motions
-        {"close@f2,close@f4", -1, 30},         // nothing but a key ends it
+    const std::vector<EndCase> ends = {
+        {"a@f5", 5},
+        {"close@f3,space@f3", 4},      // the close request is taken and ignored
+        {"motion*3@f2,return@f2", 5},  // the key waits behind three motions
     };
-    for (auto &c : cases) {
-        std::vector<std::string> args = {"--seconds", "0.5", "--keys", c.keys};
-        if (c.exit_status == 0)
-            args.push_back("--until-exit");
-        auto r = capture("lunvik", args);
-        EXPECT_EQ(r.status, 0) << c.keys << ": " << r.log;
-        EXPECT_EQ(r.exit_status, c.exit_status) << c.keys;
-        EXPECT_EQ(r.frames, c.frames) << c.keys;
-        EXPECT_EQ(text(r, "stdout.txt"), c.exit_status == 0 ? credit : "") << c.keys;
-    }
+    std::vector<CaptureRun> runs = expect_ends("lunvik", {"--seconds", "0.5"}, ends);
+    for (size_t i = 0; i < runs.size(); i++)
+        EXPECT_EQ(text(runs[i], "stdout.txt"), credit) << ends[i].keys;
+    // nothing but a key ends it
+    auto r = expect_runs_on("lunvik", {"--seconds", "0.5", "--keys", "close@f2,close@f4"}, 30);
+    EXPECT_EQ(text(r, "stdout.txt"), "");
 }
 
 TEST(LunvikShow, NoOpenGLDisplayModeExitsWithOneLine)
 {
-    for (const char *env : {"SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy"}) {
-        auto r = alone("lunvik", env);
-        std::string err = text(r, "stderr.txt");
-        EXPECT_EQ(r.exit_status, 3) << env;
-        EXPECT_EQ(err.rfind("lunvik: cannot set the 640x480 OpenGL display mode: ", 0), 0u) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_EQ(text(r, "stdout.txt"), "") << env;
-    }
+    const char *says = "lunvik: cannot set the 640x480 OpenGL display mode: ";
+    const std::vector<StartCase> starts = {
+        {"SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=dummy", 3, says},
+        {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", 3, says},
+    };
+    std::vector<CaptureRun> runs = expect_start_failures("lunvik", starts);
+    for (size_t i = 0; i < runs.size(); i++)
+        EXPECT_EQ(text(runs[i], "stdout.txt"), "") << starts[i].env;
 }

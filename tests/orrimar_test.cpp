@@ -585,11 +585,7 @@ TEST_F(Played, SpheresSitWhereTheCameraSeesThem)
     }
 }
 
-struct EndCase {
-    const char *keys;  // the scripted input
-    int frames;        // frames drawn before the show ends
-};
-const EndCase ends[] = {
+const std::vector<EndCase> ends = {
     {"escape@f30", 30},
     {"close@f30", 30},                   // the window's close request
     {"a@f20,space@f20,escape@f20", 24},  // one event a frame: a, space and their releases first
@@ -598,28 +594,15 @@ const EndCase ends[] = {
 
 TEST(End, EscapeOrCloseEndsItOneEventAFrame)
 {
-    for (const EndCase &c : ends) {
-        auto r = capture("orrimar", {"--seconds", "2", "--until-exit", "--keys", c.keys});
-        EXPECT_EQ(r.status, 0) << c.keys << ": " << r.log;
-        EXPECT_EQ(r.exit_status, 0) << c.keys;
-        EXPECT_EQ(r.frames, c.frames) << c.keys;
-    }
+    expect_ends("orrimar", {"--seconds", "2"}, ends);
 }
 
 TEST(End, OtherKeysDoNot)
 {
-    auto r = capture("orrimar", {"--seconds", "1", "--keys", "a@f5,space@f10,return@f15,q@f20,#282@f25"});
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
-    EXPECT_EQ(r.frames, 60);
+    expect_runs_on("orrimar", {"--seconds", "1", "--keys", "a@f5,space@f10,return@f15,q@f20,#282@f25"}, 60);
 }
 
-struct StartCase {
-    const char *env;   // the library's driver settings
-    int status;        // the exit status they lead to
-    const char *says;  // the start of its line on standard error; empty: nothing
-};
-const StartCase starts[] = {
+const std::vector<StartCase> starts = {
     {"SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=dummy", 1, ""},   // no video: the library cannot start
     {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=nosuch", 1, ""},  // no audio driver either
     {"SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent/out.raw", 2, ""},
@@ -628,15 +611,5 @@ const StartCase starts[] = {
 
 TEST(Start, FailuresEndWithTheirStatus)
 {
-    for (const StartCase &c : starts) {
-        auto r = alone("orrimar", c.env);
-        std::string err = text(r, "stderr.txt");
-        EXPECT_EQ(r.exit_status, c.status) << c.env;
-        if (*c.says) {
-            EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        } else {
-            EXPECT_EQ(err, "") << c.env;
-        }
-    }
+    expect_start_failures("orrimar", starts);
 }

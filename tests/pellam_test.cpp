@@ -581,11 +581,7 @@ TEST_F(Show, CloseRequestsAloneDoNotEndIt)
 
 TEST(Pellam, DisplayModeThatCannotBeSetExitsWithStatus3)
 {
-    auto r = alone("pellam", "SDL_VIDEODRIVER=none-such");
-    EXPECT_EQ(r.exit_status, 3);
-    std::string err = text(r, "stderr.txt");
-    EXPECT_EQ(err.rfind("pellam: cannot set the 640x480 display mode: ", 0), 0u) << err;
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    expect_start_failures("pellam", {{"SDL_VIDEODRIVER=none-such", 3, "pellam: cannot set the 640x480 display mode: "}});
 }
 
 }  // namespace

@@ -699,8 +699,7 @@ TEST(WholeRun, PlaysTheTuneFromTheStartAndLoopsIt)
     EXPECT_TRUE(std::equal(s.begin(), s.end(), w.samples.begin()));
 }
 
-struct Input { const char *keys; int frames; };
-const Input endings[] = {
+const std::vector<EndCase> endings = {
     {"space@f50", 50},                // any key
     {"a@f7", 7},
     {"space@0ms", 0},                 // during start-up: nothing is shown
@@ -710,12 +709,7 @@ const Input endings[] = {
 
 TEST(Keys, EndTheShowOneEventAFrame)
 {
-    for (const Input &c : endings) {
-        ::Run r = capture("quintar", {"--fps", FPS, "--seconds", "5", "--until-exit", "--keys", c.keys, "--frames", "0"});
-        EXPECT_EQ(r.status, 0) << c.keys << "\n" << r.log;
-        EXPECT_EQ(r.exit_status, 0) << c.keys;
-        EXPECT_EQ(r.frames, c.frames) << c.keys;
-    }
+    expect_ends("quintar", {"--fps", FPS, "--seconds", "5", "--frames", "0"}, endings);
 }
 
 TEST(Keys, CloseRequestIsIgnored)
@@ -728,11 +722,7 @@ TEST(Keys, CloseRequestIsIgnored)
 
 TEST(Start, DisplayModeThatCannotBeSetExitsWithStatus3)
 {
-    auto r = alone("quintar", "SDL_VIDEODRIVER=none SDL_AUDIODRIVER=dummy");
-    EXPECT_EQ(r.exit_status, 3);
-    std::string e = text(r, "stderr.txt");
-    EXPECT_EQ(e.rfind("quintar: cannot set the 400x300 display mode: ", 0), 0u) << e;
-    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1);
+    expect_start_failures("quintar", {{"SDL_VIDEODRIVER=none SDL_AUDIODRIVER=dummy", 3, "quintar: cannot set the 400x300 display mode: "}});
 }
 
 // Runs the built show directly in a fresh folder with the given drivers; returns its pid.

@@ -695,11 +695,7 @@ TEST_F(Played, SoundIsTheCallbackAtTheTimesItRan)
     }
 }
 
-struct EndCase {
-    const char *keys;  // the scripted input
-    int frames;        // frames drawn before the show ends
-};
-const EndCase ends[] = {
+const std::vector<EndCase> ends = {
     {"a@f3", 3},
     {"escape@f2", 2},
     {"lshift@f4", 4},                // any key, a modifier too
@@ -709,38 +705,20 @@ const EndCase ends[] = {
 
 TEST(End, AnyKeyEndsItOneEventAFrame)
 {
-    for (const EndCase &c : ends) {
-        auto r = capture("sornel", {"--seconds", "0.2", "--frames", "0", "--until-exit", "--keys", c.keys});
-        EXPECT_EQ(r.status, 0) << c.keys << ": " << r.log;
-        EXPECT_EQ(r.exit_status, 0) << c.keys;
-        EXPECT_EQ(r.frames, c.frames) << c.keys;
-    }
+    expect_ends("sornel", {"--seconds", "0.2", "--frames", "0"}, ends);
 }
 
 TEST(End, CloseRequestAndMotionDoNot)
 {
-    auto r = capture("sornel", {"--seconds", "0.1", "--frames", "0", "--keys", "close@f1,motion@f2,close@f3"});
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
-    EXPECT_EQ(r.frames, 6);
+    expect_runs_on("sornel", {"--seconds", "0.1", "--frames", "0", "--keys", "close@f1,motion@f2,close@f3"}, 6);
 }
 
-struct StartCase {
-    const char *env;   // the library's driver settings
-    const char *says;  // the start of its one line on standard error
-};
-const StartCase starts[] = {
-    {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", "sornel: cannot set the 500x400 OpenGL display mode: "},  // no OpenGL
-    {"SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=dummy", "sornel: cannot set the 500x400 OpenGL display mode: "},  // no video at all
+const std::vector<StartCase> starts = {
+    {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", 3, "sornel: cannot set the 500x400 OpenGL display mode: "},  // no OpenGL
+    {"SDL_VIDEODRIVER=nosuch SDL_AUDIODRIVER=dummy", 3, "sornel: cannot set the 500x400 OpenGL display mode: "},  // no video at all
 };
 
 TEST(Start, NoOpenGLWindowExitsThree)
 {
-    for (const StartCase &c : starts) {
-        auto r = alone("sornel", c.env);
-        std::string err = text(r, "stderr.txt");
-        EXPECT_EQ(r.exit_status, 3) << c.env;
-        EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    }
+    expect_start_failures("sornel", starts);
 }

@@ -709,11 +709,7 @@ TEST_F(TolvaneWalk, SoundFollowsTheRulesAcrossTheReopen)
     EXPECT_TRUE(bytes(w1) == want1) << "44100 Hz: the counters and the generator run on, 50 in place of the ramp";
 }
 
-struct EndCase {
-    const char *keys;
-    int frames;  // frames drawn before it ends
-};
-const EndCase ends[] = {
+const std::vector<EndCase> ends = {
     {"close@f2", 2},                                    // phase 4
     {"escape@f1,close@f3", 3},                          // phase 3
     {"escape@f3,escape@f3,escape@f3,escape@f3,a@f3", 3},  // four queued: the fourth ends it at once
@@ -721,12 +717,7 @@ const EndCase ends[] = {
 
 TEST(TolvaneEnd, CloseInAnyPhaseOrEscapeInTheLast)
 {
-    for (const EndCase &c : ends) {
-        auto r = capture("tolvane", {"--seconds", "1", "--until-exit", "--keys", c.keys});
-        EXPECT_EQ(r.status, 0) << c.keys << ": " << r.log;
-        EXPECT_EQ(r.exit_status, 0) << c.keys;
-        EXPECT_EQ(r.frames, c.frames) << c.keys;
-    }
+    expect_ends("tolvane", {"--seconds", "1"}, ends);
 }
 
 TEST(TolvaneEnd, QueuedEscapesAllApplyBeforeTheFrame)
@@ -759,11 +750,7 @@ TEST(TolvaneEnd, TwoQuickEscapesKeepTheCheckerboard)
 
 TEST(TolvaneStart, DisplayModeThatCannotBeSetExitsWithStatus3)
 {
-    auto r = alone("tolvane", "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy");
-    EXPECT_EQ(r.exit_status, 3);
-    std::string e = text(r, "stderr.txt");
-    EXPECT_EQ(e.rfind("tolvane: cannot set the 640x480 OpenGL display mode: ", 0), 0u) << e;
-    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1);
+    expect_start_failures("tolvane", {{"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy", 3, "tolvane: cannot set the 640x480 OpenGL display mode: "}});
 }
 
 TEST(TolvaneStart, NoSoundCardLeavesTheShowRunning)

@@ -834,11 +834,8 @@ TEST_F(VistelPlayed, NoScratchPictureShowsInTheLowerLeftCorner)
     }
 }
 
-struct EndCase {
-    const char *keys;  // the scripted input, at 10 frames a second
-    int frames;        // frames drawn before the show ends
-};
-const EndCase ends[] = {
+// at 10 frames a second
+const std::vector<EndCase> ends = {
     {"q@f3", 3},                              // any key
     {"lshift@f2", 2},                         // a modifier alone too
     {"close@f1,motion*3@f1,space@f1", 5},     // one event a frame: the close request and the motions first
@@ -846,31 +843,18 @@ const EndCase ends[] = {
 
 TEST(VistelEnd, AnyKeyEndsItOneEventAFrame)
 {
-    for (const EndCase &c : ends) {
-        auto r = capture("vistel", {"--fps", "10", "--seconds", "1", "--until-exit", "--keys", c.keys});
-        EXPECT_EQ(r.status, 0) << c.keys << ": " << r.log;
-        EXPECT_EQ(r.exit_status, 0) << c.keys;
-        EXPECT_EQ(r.frames, c.frames) << c.keys;
-    }
+    expect_ends("vistel", {"--fps", "10", "--seconds", "1"}, ends);
 }
 
 TEST(VistelEnd, TheCloseRequestAndMotionsDoNot)
 {
-    auto r = capture("vistel", {"--fps", "10", "--seconds", "0.6", "--keys", "close@f1,motion*2@f2,close@f4"});
-    EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(r.exit_status, -1) << "still running when the recording ends";
-    EXPECT_EQ(r.frames, 6);
+    expect_runs_on("vistel", {"--fps", "10", "--seconds", "0.6", "--keys", "close@f1,motion*2@f2,close@f4"}, 6);
 }
 
 // Without a video driver, or with one that has no OpenGL: one line on standard error
 // and status 3, the start-up failure of a window that cannot be set up.
 TEST(VistelStart, NoWindowEndsWithOneLineAndStatus3)
 {
-    for (const char *env : {"SDL_VIDEODRIVER=nosuch", "SDL_VIDEODRIVER=dummy"}) {
-        auto r = alone("vistel", env);
-        std::string err = text(r, "stderr.txt");
-        EXPECT_EQ(r.exit_status, 3) << env;
-        EXPECT_EQ(err.rfind("vistel: cannot set the 640x480 OpenGL display mode: ", 0), 0u) << env << ": " << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << env << ": " << err;
-    }
+    const char *says = "vistel: cannot set the 640x480 OpenGL display mode: ";
+    expect_start_failures("vistel", {{"SDL_VIDEODRIVER=nosuch", 3, says}, {"SDL_VIDEODRIVER=dummy", 3, says}});
 }
