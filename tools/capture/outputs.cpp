@@ -139,6 +139,19 @@ static void progress(bool last)
             tty && !last ? "" : "\n");
 }
 
+// Closes ffmpeg's input and waits for it to end: empty when it encoded everything, else
+// what it said (a full disk, say) or that it failed.
+static std::string end_encoder()
+{
+    bool ok = fclose(w.to_encoder) == 0;
+    w.to_encoder = nullptr;
+    int st = 0;
+    ok = waitpid(r.encoder, &st, 0) == r.encoder && ok;
+    r.encoder = -1;
+    std::string said = w.encoder_says.finish();
+    return !said.empty() ? said : ok && WIFEXITED(st) && WEXITSTATUS(st) == 0 ? "" : "it stopped encoding";
+}
+
 static bool start_encoder()
 {
     w.vw = r.cur.w;
@@ -184,7 +197,7 @@ static void record(i64 k)
         else if (r.cur.w != w.vw || r.cur.h != w.vh)
             r.error = "the picture changed size during the recording: a video needs one size";
         else if (fwrite(r.cur.px.data(), 4, r.cur.px.size(), w.to_encoder) != r.cur.px.size())
-            r.error = "ffmpeg stopped taking frames";
+            r.error = "ffmpeg could not make " + o.out + ": " + end_encoder();
     }
     r.next = k + 1;
     progress(false);
@@ -192,7 +205,7 @@ static void record(i64 k)
 
 void record_until(i64 k)
 {
-    while (r.next < k && r.next < o.total)
+    while (r.next < k && r.next < o.total && !interrupted)  // an interrupted run records no more
         record(r.next);
 }
 
@@ -233,14 +246,8 @@ static std::string finish_video(const Track *sound)
 {
     if (!w.to_encoder)
         return "it never started";
-    bool ok = fclose(w.to_encoder) == 0;
-    w.to_encoder = nullptr;
-    int st = 0;
-    waitpid(r.encoder, &st, 0);
-    r.encoder = -1;
-    std::string said = w.encoder_says.finish();
-    if (!said.empty() || !ok || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
-        return said.empty() ? "it stopped encoding" : said;
+    if (std::string said = end_encoder(); !said.empty())
+        return said;
     bool mkv = ends_with(o.out, ".mkv");
     std::vector<std::string> a = {"-i", w.video};
     if (sound) {
@@ -330,10 +337,17 @@ static bool write_run_txt(const std::string &path, bool complete, const Ending &
     return bool(f);
 }
 
+static std::string interruption()
+{
+    return std::string("interrupted by SIG") + sigabbrev_np(interrupted);
+}
+
 // Decides whether the run went as asked, and how many frames it recorded.
 i64 judge(const Ending &e)
 {
     i64 frames = o.total;
+    if (interrupted)  // nothing more is recorded or written
+        r.error = interruption();
     if (r.error.empty()) {
         if (e.by_length && o.until_exit)
             r.error = "the show did not end within the length (" + std::to_string(o.total) + " frames)";
@@ -456,13 +470,10 @@ void start_outputs()
 
 void conclude(const Ending &e, i64 frames)
 {
-    if (w.to_encoder) {  // a video that failed on the way
-        fclose(w.to_encoder);
-        waitpid(r.encoder, nullptr, 0);
-        w.encoder_says.finish();
-    }
+    if (w.to_encoder)  // a video that failed on the way
+        end_encoder();
     if (interrupted)
-        r.error = std::string("interrupted by SIG") + sigabbrev_np(interrupted);
+        r.error = interruption();
     std::error_code ec;
     if (o.kind == FOLDER) {
         if (r.error.empty())
