@@ -479,6 +479,8 @@ TEST(Capture, BadUse)
 {
     Scratch s;
     const std::string out = " --out " + s.dir + "/o";
+    fs::create_directories(s.dir + "/folder.wav");
+    fs::create_directories(s.dir + "/folder.mp4");
     const BadCase cases[] = {
         {"nosuchshow" + out, 2, "unknown show 'nosuchshow'"},
         {probe + " --fps 0" + out, 2, "bad --fps '0'"},
@@ -501,6 +503,8 @@ TEST(Capture, BadUse)
         {probe + " --lossless" + out, 2, "--lossless is for a .mp4 or .mkv"},
         {probe + " --out /proc/no/such/folder", 2, "cannot write into the folder"},
         {probe + " --out " + s.dir + "/missing/v.mp4", 2, "cannot write"},
+        {probe + " --out " + s.dir + "/folder.wav", 2, "it is a folder"},  // refused before, not after the run
+        {probe + " --out " + s.dir + "/folder.mp4", 2, "it is a folder"},
         {"PATH=" + s.dir + " " BUILD_DIR "/capture " + probe + " --out " + s.dir + "/v.mp4", 2, "Debian package: ffmpeg"},
     };
     for (const BadCase &c : cases) {

@@ -46,8 +46,9 @@ struct PngWriter {
             auto job = std::move(jobs.front());
             jobs.pop_front();
             cv.notify_all();
+            bool moot = failed;  // after one failure, the rest are moot
             l.unlock();
-            bool ok = failed || write_png(job.first, job.second);  // after one failure, the rest are moot
+            bool ok = moot || write_png(job.first, job.second);
             int e = errno;
             l.lock();
             if (!ok && !failed)
@@ -308,6 +309,8 @@ void prepare_output()
         w.stage = tmpl;
         return;
     }
+    if (fs::is_directory(o.out, ec))  // found now, not after the whole run
+        bad("cannot write %s: it is a folder", o.out.c_str());
     w.partial = o.out + ".partial";
     FILE *f = fopen(w.partial.c_str(), "wb");
     if (!f || fclose(f) != 0)
