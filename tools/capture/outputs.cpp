@@ -292,6 +292,10 @@ void prepare_output()
             std::string name = d.path().filename().string();
             if (!ours(name))
                 continue;
+            // a folder of such a name would stop the files moving in halfway, some replaced
+            if (d.symlink_status(ec).type() == fs::file_type::directory)
+                bad("the folder %s holds a folder %s, where a capture writes a file: give another --out", o.out.c_str(),
+                    name.c_str());
             w.earlier = true;
             i64 k = name[0] == 'f' ? std::strtoll(name.c_str() + 6, nullptr, 10) : -1;
             if ((k >= 0 && (k >= o.total || !wanted(k) || name != name_of(k))) || (name == "sheet.png" && !o.want_sheet))
