@@ -479,6 +479,8 @@ TEST(Capture, BadUse)
 {
     Scratch s;
     const std::string out = " --out " + s.dir + "/o";
+    fs::create_directories(s.dir + "/folder.wav");
+    fs::create_directories(s.dir + "/folder.mp4");
     const BadCase cases[] = {
         {"nosuchshow" + out, 2, "unknown show 'nosuchshow'"},
         {probe + " --fps 0" + out, 2, "bad --fps '0'"},
@@ -501,6 +503,8 @@ TEST(Capture, BadUse)
         {probe + " --lossless" + out, 2, "--lossless is for a .mp4 or .mkv"},
         {probe + " --out /proc/no/such/folder", 2, "cannot write into the folder"},
         {probe + " --out " + s.dir + "/missing/v.mp4", 2, "cannot write"},
+        {probe + " --out " + s.dir + "/folder.wav", 2, "it is a folder"},  // refused before, not after the run
+        {probe + " --out " + s.dir + "/folder.mp4", 2, "it is a folder"},
         {"PATH=" + s.dir + " " BUILD_DIR "/capture " + probe + " --out " + s.dir + "/v.mp4", 2, "Debian package: ffmpeg"},
     };
     for (const BadCase &c : cases) {
@@ -669,6 +673,9 @@ TEST(Capture, FailuresLeaveNoDebris)
          "capture: " + probe + ": the show exited early", was},
         {"--overwrite, and the run succeeds", earlier, "hallek --overwrite --frames 1 --quiet --out out", 0, "",
          "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "},
+        {"a folder of a capture's name", "mkdir -p out/frame-000001.png && echo -n mine >out/frame-000000.png",
+         p + "--frames 0-1 --out out", 2, "capture: the folder out holds a folder frame-000001.png, where a capture writes a file",
+         "frame-000000.png:mine frame-000001.png "},
         {"huge --frames ranges beyond the length", "mkdir out", p + "--seconds 1 --frames " + ranges + " --out out", 2,
          "capture: frame 200000019 is beyond the length (60 frames)", ""},
         {"too many mouse motions", "mkdir out",
@@ -699,39 +706,51 @@ TEST(Capture, FailuresLeaveNoDebris)
 }
 
 // On a full disk the failure is reported once, in one line, and nothing half-written
-// stays: ffmpeg's own failure to finish a video counts, though it exits 0.
+// stays: ffmpeg's own failure to finish a video counts, though it exits 0. A full
+// temporary folder is the same: the key script that could not be written there stops the
+// run before the show starts, and ffmpeg's reason reaches the one line.
 TEST(Capture, FullDisk)
 {
     Scratch s;
     if (std::system(("unshare -rm sh -c 'mount -t tmpfs -o size=400k none " + s.dir + "' 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "cannot mount a small file system here (unshare -rm)";
     bool ffmpeg = std::system("command -v ffmpeg >/dev/null") == 0;
+    // the small disk holding the temporary folder, filled up (setup), and what is on it after
+    const std::string full = "mkdir disk/t && cat /dev/zero >disk/fill 2>/dev/null; T=disk/t";
     const Debris cases[] = {
         {"video", "", "hallek --seconds 5 --quiet --out disk/o.mkv", 1,
          "capture: hallek: ffmpeg could not make disk/o.mkv: Error writing trailer", ""},
         {"PNG frames", "", "hallek --seconds 5 --quiet --out disk/f", 1,
-         "capture: hallek: cannot write the PNG frames into disk/f: No space left on device", "f "},
+         "capture: hallek: cannot write the PNG frames into disk/f: No space left on device", "f\n"},
+        {"the key script in a full temporary folder", full, "hallek --seconds 1 --until-exit --keys space@f30 --quiet --out o.wav", 2,
+         "capture: cannot write into a temporary folder in disk/t", "fill\nt\n"},
+        {"the video in a full temporary folder", full, "hallek --seconds 5 --quiet --out o.mkv", 1,
+         "capture: hallek: ffmpeg could not make o.mkv: ", "fill\nt\n"},
     };
     for (const Debris &c : cases) {
         SCOPED_TRACE(c.what);
-        if (!ffmpeg && std::string(c.what) == "video")
+        if (!ffmpeg && c.args.find(".mkv") != std::string::npos)
             continue;
-        std::string run = "cd " + s.dir + " && rm -rf disk tmp && mkdir disk tmp && unshare -rm sh -c 'mount -t tmpfs -o "
-                          "size=400k none disk && TMPDIR=" + s.dir + "/tmp " BUILD_DIR "/capture " + c.args +
-                          " 2>log.txt; s=$?; ls -A disk >left.txt; cat disk/f/run.txt >run.txt 2>/dev/null; exit $s'";
+        std::string run = "cd " + s.dir + " && rm -rf disk tmp o.* && mkdir disk tmp && unshare -rm sh -c 'mount -t tmpfs -o "
+                          "size=400k none disk && " + (c.setup.empty() ? "true" : c.setup) + "; TMPDIR=${T:-tmp} " BUILD_DIR
+                          "/capture " + c.args + " 2>log.txt; s=$?; ls -A disk >left.txt; ls -A ${T:-tmp} >tmp.txt; "
+                          "[ ! -e disk/f/run.txt ] || cat disk/f/run.txt >run.txt; exit $s'";
         int st = std::system(run.c_str());
         std::string log = slurp(s.dir + "/log.txt");
         EXPECT_EQ(WEXITSTATUS(st), c.status) << log;
         EXPECT_EQ(log.rfind(c.says, 0), 0u) << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-        EXPECT_EQ(slurp(s.dir + "/left.txt"), c.left.empty() ? "" : "f\n");
-        EXPECT_EQ(listing(s.dir + "/tmp"), "");
+        EXPECT_EQ(slurp(s.dir + "/left.txt"), c.left);
+        EXPECT_EQ(slurp(s.dir + "/tmp.txt"), "");
+        EXPECT_FALSE(fs::exists(s.dir + "/o.wav") || fs::exists(s.dir + "/o.mkv") || fs::exists(s.dir + "/o.wav.partial") ||
+                     fs::exists(s.dir + "/o.mkv.partial"));
     }
     EXPECT_EQ(slurp(s.dir + "/run.txt").rfind("complete no\nframes ", 0), 0u);
 }
 
-// Ctrl-C or SIGTERM in the middle of a run: the show and ffmpeg are stopped, nothing
-// half-made stays, and the status is the usual one for the signal.
+// Ctrl-C or SIGTERM in the middle of a run: the show and ffmpeg are stopped, the command
+// ends within seconds (it records nothing more of an hour's length), nothing half-made
+// stays, and the status is the usual one for the signal.
 TEST(Capture, Interrupted)
 {
     Scratch s;
@@ -739,19 +758,22 @@ TEST(Capture, Interrupted)
         const char *name;
         int status;
         const char *out;
-        const char *wait_for;  // in the temporary folder: the run is well under way
+        const char *wait_for;  // the run is well under way once this is there
         std::string left;
     } cases[] = {
-        {"TERM", 143, "o.mkv", "video.mkv", ""},
-        {"INT", 130, "f", "show/stdout.txt", "f "},
+        {"TERM", 143, "o.mkv", "tmp/*/video.mkv", ""},
+        {"INT", 130, "f", "out/f/.capture-*/frame-000030.png", "f "},
     };
     for (const Signal &c : cases) {
         SCOPED_TRACE(c.name);
         std::string d = s.dir;
         ASSERT_EQ(std::system(("cd " + d + " && rm -rf out tmp && mkdir out tmp").c_str()), 0);
-        std::string run = "cd " + d + " && (TMPDIR=" + d + "/tmp " BUILD_DIR "/capture hallek --seconds 100 --quiet --out out/" +
-                          c.out + " 2>log.txt & c=$!; for i in $(seq 200); do ls tmp/*/" + c.wait_for +
-                          " >/dev/null 2>&1 && break; sleep 0.05; done; kill -" + c.name + " $c; wait $c)";
+        // given 10 s to end after the signal, then killed (status 137)
+        std::string run = "cd " + d + " && (TMPDIR=" + d + "/tmp " BUILD_DIR "/capture hallek --seconds 3600 --quiet --out out/" +
+                          c.out + " 2>log.txt & c=$!; for i in $(seq 200); do ls " + c.wait_for +
+                          " >/dev/null 2>&1 && break; sleep 0.05; done; kill -" + c.name +
+                          " $c; for i in $(seq 100); do kill -0 $c 2>/dev/null || break; sleep 0.1; done; kill -KILL $c "
+                          "2>/dev/null; wait $c)";
         int st = std::system(run.c_str());
         std::string log = slurp(d + "/log.txt");
         EXPECT_EQ(WEXITSTATUS(st), c.status) << log;

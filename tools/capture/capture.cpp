@@ -35,10 +35,17 @@ int main(int argc, char **argv)
     }
     r.tmp = tmpl;
     r.work = r.tmp + "/show";
-    mkdir(r.work.c_str(), 0700);
     // the key script goes in a file: in the environment a long one would stop the show starting
     std::string events = r.tmp + "/events.txt";
-    std::ofstream(events) << o.events;
+    std::ofstream script(events);
+    script << o.events;
+    script.close();
+    if (mkdir(r.work.c_str(), 0700) != 0 || !script) {  // a full disk: the show would miss its keys
+        std::error_code ec;
+        fs::remove_all(r.tmp, ec);
+        drop_output();
+        bad("cannot write into a temporary folder in %s", t && *t ? t : "/tmp");
+    }
     int from_show = start_show(preload, events);
     start_outputs();
     Ending e = r.pid > 0 ? follow(from_show) : Ending();

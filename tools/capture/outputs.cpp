@@ -46,8 +46,9 @@ struct PngWriter {
             auto job = std::move(jobs.front());
             jobs.pop_front();
             cv.notify_all();
+            bool moot = failed;  // after one failure, the rest are moot
             l.unlock();
-            bool ok = failed || write_png(job.first, job.second);  // after one failure, the rest are moot
+            bool ok = moot || write_png(job.first, job.second);
             int e = errno;
             l.lock();
             if (!ok && !failed)
@@ -139,6 +140,19 @@ static void progress(bool last)
             tty && !last ? "" : "\n");
 }
 
+// Closes ffmpeg's input and waits for it to end: empty when it encoded everything, else
+// what it said (a full disk, say) or that it failed.
+static std::string end_encoder()
+{
+    bool ok = fclose(w.to_encoder) == 0;
+    w.to_encoder = nullptr;
+    int st = 0;
+    ok = waitpid(r.encoder, &st, 0) == r.encoder && ok;
+    r.encoder = -1;
+    std::string said = w.encoder_says.finish();
+    return !said.empty() ? said : ok && WIFEXITED(st) && WEXITSTATUS(st) == 0 ? "" : "it stopped encoding";
+}
+
 static bool start_encoder()
 {
     w.vw = r.cur.w;
@@ -184,7 +198,7 @@ static void record(i64 k)
         else if (r.cur.w != w.vw || r.cur.h != w.vh)
             r.error = "the picture changed size during the recording: a video needs one size";
         else if (fwrite(r.cur.px.data(), 4, r.cur.px.size(), w.to_encoder) != r.cur.px.size())
-            r.error = "ffmpeg stopped taking frames";
+            r.error = "ffmpeg could not make " + o.out + ": " + end_encoder();
     }
     r.next = k + 1;
     progress(false);
@@ -192,7 +206,7 @@ static void record(i64 k)
 
 void record_until(i64 k)
 {
-    while (r.next < k && r.next < o.total)
+    while (r.next < k && r.next < o.total && !interrupted)  // an interrupted run records no more
         record(r.next);
 }
 
@@ -233,14 +247,8 @@ static std::string finish_video(const Track *sound)
 {
     if (!w.to_encoder)
         return "it never started";
-    bool ok = fclose(w.to_encoder) == 0;
-    w.to_encoder = nullptr;
-    int st = 0;
-    waitpid(r.encoder, &st, 0);
-    r.encoder = -1;
-    std::string said = w.encoder_says.finish();
-    if (!said.empty() || !ok || !WIFEXITED(st) || WEXITSTATUS(st) != 0)
-        return said.empty() ? "it stopped encoding" : said;
+    if (std::string said = end_encoder(); !said.empty())
+        return said;
     bool mkv = ends_with(o.out, ".mkv");
     std::vector<std::string> a = {"-i", w.video};
     if (sound) {
@@ -284,6 +292,10 @@ void prepare_output()
             std::string name = d.path().filename().string();
             if (!ours(name))
                 continue;
+            // a folder of such a name would stop the files moving in halfway, some replaced
+            if (d.symlink_status(ec).type() == fs::file_type::directory)
+                bad("the folder %s holds a folder %s, where a capture writes a file: give another --out", o.out.c_str(),
+                    name.c_str());
             w.earlier = true;
             i64 k = name[0] == 'f' ? std::strtoll(name.c_str() + 6, nullptr, 10) : -1;
             if ((k >= 0 && (k >= o.total || !wanted(k) || name != name_of(k))) || (name == "sheet.png" && !o.want_sheet))
@@ -301,6 +313,8 @@ void prepare_output()
         w.stage = tmpl;
         return;
     }
+    if (fs::is_directory(o.out, ec))  // found now, not after the whole run
+        bad("cannot write %s: it is a folder", o.out.c_str());
     w.partial = o.out + ".partial";
     FILE *f = fopen(w.partial.c_str(), "wb");
     if (!f || fclose(f) != 0)
@@ -330,10 +344,17 @@ static bool write_run_txt(const std::string &path, bool complete, const Ending &
     return bool(f);
 }
 
+static std::string interruption()
+{
+    return std::string("interrupted by SIG") + sigabbrev_np(interrupted);
+}
+
 // Decides whether the run went as asked, and how many frames it recorded.
 i64 judge(const Ending &e)
 {
     i64 frames = o.total;
+    if (interrupted)  // nothing more is recorded or written
+        r.error = interruption();
     if (r.error.empty()) {
         if (e.by_length && o.until_exit)
             r.error = "the show did not end within the length (" + std::to_string(o.total) + " frames)";
@@ -456,13 +477,10 @@ void start_outputs()
 
 void conclude(const Ending &e, i64 frames)
 {
-    if (w.to_encoder) {  // a video that failed on the way
-        fclose(w.to_encoder);
-        waitpid(r.encoder, nullptr, 0);
-        w.encoder_says.finish();
-    }
+    if (w.to_encoder)  // a video that failed on the way
+        end_encoder();
     if (interrupted)
-        r.error = std::string("interrupted by SIG") + sigabbrev_np(interrupted);
+        r.error = interruption();
     std::error_code ec;
     if (o.kind == FOLDER) {
         if (r.error.empty())
