@@ -36,6 +36,7 @@ extern void web_capture_open(int k, int freq, int format, int channels);
 extern void web_capture_sound(int k, const void *p, int n);
 extern void web_capture_stream(int k, double first, double tick);
 extern void web_capture_end(double frames);
+extern void web_capture_exit(double frames);
 extern void web_capture_drain(void);
 
 static char error[256];            // the last error, as SDL_GetError returns it
@@ -76,6 +77,8 @@ static Sint64 calls;               // callback calls since then
 static Sint64 sent;                // bytes of the current open handed over so far
 static double real_turn;           // page clock at the last turn a check run gave the page
 
+static void cap_exit(void);
+
 int SDL_Init(Uint32 flags)
 {
     (void)flags;
@@ -93,6 +96,7 @@ int SDL_Init(Uint32 flags)
             end_u = frames_total * 1000 * den;
             have_key = web_capture_key(keys_next++, key_item);
             real_turn = t0;
+            atexit(cap_exit);
         }
     }
     return 0;
@@ -132,6 +136,15 @@ static void cap_end(void)
 {
     cap_frames(last_frame, frames_total);
     web_capture_end((double)frames_total);  // does not return
+}
+
+// The show ends by itself: the recording holds the frames that ended before the exit.
+static void cap_exit(void)
+{
+    Sint64 frame = clock_u / (1000 * den);
+    if (screen)
+        cap_frames(last_frame, frame);
+    web_capture_exit((double)frame);
 }
 
 // Callback calls due by now: buffer k + 1 is asked for when buffer k starts playing.
