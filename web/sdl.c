@@ -50,7 +50,7 @@ static int cursor_on = 1;          // the pointer shows over the canvas
 
 static SDL_Event queue[256];       // events waiting for SDL_PollEvent
 static int q_head, q_len;          // the first waiting event and how many wait
-static Uint8 state[SDL_NUMEVENTS]; // SDL_IGNORE for the event types dropped on arrival
+static Uint8 ignored[SDL_NUMEVENTS]; // event types set to SDL_IGNORE: dropped on arrival
 
 static SDL_AudioSpec spec;         // the open sound device's format and callback
 static int audio_open, audio_paused = 1;  // a device is open; its playback is stopped
@@ -490,7 +490,7 @@ void SDL_Delay(Uint32 ms)
 
 static void push(const SDL_Event *e)
 {
-    if (state[e->type] == SDL_IGNORE || q_len == 256)
+    if (ignored[e->type] || q_len == 256)
         return;
     queue[(q_head + q_len++) % 256] = *e;
 }
@@ -561,9 +561,11 @@ int SDL_PushEvent(SDL_Event *e)
 
 Uint8 SDL_EventState(Uint8 type, int st)
 {
-    Uint8 was = state[type] == SDL_IGNORE ? SDL_IGNORE : SDL_ENABLE;
+    if (type >= SDL_NUMEVENTS)
+        return SDL_IGNORE;
+    Uint8 was = ignored[type] ? SDL_IGNORE : SDL_ENABLE;
     if (st == SDL_IGNORE || st == SDL_ENABLE) {
-        state[type] = st == SDL_IGNORE ? SDL_IGNORE : SDL_ENABLE;
+        ignored[type] = st == SDL_IGNORE;
         if (st == SDL_IGNORE) {  // those already waiting go too
             int n = q_len;
             q_len = 0;
