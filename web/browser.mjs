@@ -1,4 +1,5 @@
-// browser: headless Chromium (Debian's, found on PATH) driven through playwright-core.
+// browser: headless Chromium (Debian's, found on PATH) driven through playwright-core, and
+// the static files of the site served to it.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -28,3 +29,18 @@ export async function browser() {
   };
   return context;
 }
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css',
+               '.png': 'image/png'};
+
+// Answers a request for a file of the folder root; false when there is none.
+export function serveFile(res, root, pathname) {
+  const file = path.join(root, path.normalize(decodeURIComponent(pathname)).replace(/^(\.\.[/\\])+/, ''));
+  if (!fs.existsSync(file) || !fs.statSync(file).isFile()) return false;
+  res.setHeader('Content-Type', types[path.extname(file)] ?? 'application/octet-stream');
+  res.end(fs.readFileSync(file));
+  return true;
+}
+
+// The error a show's exit throws to leave its code, which is no fault.
+export const exitUnwind = (e) => /^(ExitStatus|Program terminated with exit)/.test(e.message);

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {browser} from './browser.mjs';
+import {browser, exitUnwind, serveFile} from './browser.mjs';
 
 function bad(msg) {
   process.stderr.write(`capture: ${msg}\n`);
@@ -331,11 +331,7 @@ const server = http.createServer((req, res) => {
       done(e);
       return;
     }
-    const file = path.join(o.site, path.normalize(u.pathname).replace(/^(\.\.[/\\])+/, ''));
-    if (fs.existsSync(file) && fs.statSync(file).isFile()) {
-      res.setHeader('Content-Type', file.endsWith('.wasm') ? 'application/wasm' : file.endsWith('.js') ? 'text/javascript' : 'application/octet-stream');
-      res.end(fs.readFileSync(file));
-    } else {
+    if (!serveFile(res, o.site, u.pathname)) {
       res.statusCode = 404;
       res.end();
     }
@@ -375,6 +371,7 @@ server.listen(0, '127.0.0.1', async () => {
   chromium = await browser();
   const page = await chromium.newPage();
   page.on('pageerror', (err) => {
+    if (exitUnwind(err)) return;
     failure = `the show crashed: ${err.message}`;
     chromium.close().catch(() => {});
     finish(false, frameCount, 'running', opens.length, '', '');
