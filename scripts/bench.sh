@@ -11,3 +11,7 @@ for b in build/bench/bench_*; do
 done
 echo "== capture"
 bench/capture.sh build
+echo "== web: heaviest frames in the browser beside native, and page sizes"
+scripts/web.sh build >/dev/null
+cmake --build build-web --target web_bench >/dev/null
+node web/bench/run.mjs .
