@@ -12,6 +12,4 @@ done
 echo "== capture"
 bench/capture.sh build
 echo "== web: heaviest frames in the browser beside native, and page sizes"
-scripts/web.sh build >/dev/null
-cmake --build build-web --target web_bench >/dev/null
-node web/bench/run.mjs .
+scripts/web.sh bench

@@ -68,19 +68,25 @@ mergeInto(LibraryManager.library, {
   },
 
   // A paced present waits for the next slot of a steady 1/60 s timeline and shows the
-  // picture on the first animation frame of that slot. A present that comes late takes
-  // the next slot from now: after a stall the timeline goes on, it does not catch up.
+  // picture on the animation frame nearest that slot: on a faster screen the animation
+  // frames come closer together, and the one within half of their spacing is taken. A
+  // present that comes late takes the next slot from now: after a stall the timeline goes
+  // on, it does not catch up.
   web_wait_slot__deps: ['$web', 'web_put'],
   web_wait_slot: function (p, w, h) {
     return Asyncify.handleSleep(function (wake) {
       var P = 1000 / 60, now = performance.now();
-      if (!web.slot) web.slot = {t0: now, k: 0};
-      var k = web.slot.k + 1;
-      if (web.slot.t0 + k * P < now - P / 2) k = Math.ceil((now - web.slot.t0) / P);
-      web.slot.k = k;
-      var due = web.slot.t0 + k * P - P / 2;  // an animation frame half a slot early still shows it on time
+      if (!web.slot) web.slot = {t0: now, k: 0, spacing: P};
+      var slot = web.slot, k = slot.k + 1, last = null;
+      if (slot.t0 + k * P < now - P / 2) k = Math.ceil((now - slot.t0) / P);
+      slot.k = k;
       var step = function (t) {
-        if (t < due) { requestAnimationFrame(step); return; }
+        if (last !== null && t - last > 0) slot.spacing = Math.min(P, 0.9 * slot.spacing + 0.1 * (t - last));
+        last = t;
+        if (t < slot.t0 + k * P - slot.spacing / 2) {
+          requestAnimationFrame(step);
+          return;
+        }
         if (p) _web_put(p, w, h);
         wake();
       };
