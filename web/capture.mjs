@@ -4,7 +4,7 @@
 // alone into a .wav file. The same options give the same files as a desktop capture.
 //   node web/capture.mjs SITE_FOLDER SHOW [--fps R] [--seconds S] [--frames LIST]
 //                        [--keys SCRIPT] [--time T] [--start-ticks MS] [--until-exit]
-//                        [--out PATH] [--overwrite] [--quiet]
+//                        [--timeout S] [--out PATH] [--overwrite] [--quiet]
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -60,7 +60,7 @@ function keySymbol(k) {
 
 function options(argv) {
   const o = {fps: [60n, 1n], seconds: null, frames: [], keys: '', time: 946684800, startTicks: 0,
-             untilExit: false, out: null, overwrite: false, quiet: false};
+             untilExit: false, out: null, overwrite: false, quiet: false, timeout: 30};
   if (argv.length < 2 || argv[1].startsWith('-')) bad('usage: web.sh capture SHOW [options]');
   o.site = argv[0];
   o.show = argv[1];
@@ -97,6 +97,10 @@ function options(argv) {
       const s = value();
       if (!/^[0-9]{1,15}$/.test(s) || +s > 4294967295) bad(`bad --start-ticks '${s}' (milliseconds, 0 to 4294967295)`);
       o.startTicks = +s;
+    } else if (a == '--timeout') {
+      const s = value(), f = s.includes('/') ? null : fraction(s);
+      if (!f) bad(`bad --timeout '${s}' (seconds above 0)`);
+      o.timeout = Number(f[0]) / Number(f[1]);
     } else if (a == '--until-exit') o.untilExit = true;
     else if (a == '--overwrite') o.overwrite = true;
     else if (a == '--quiet') o.quiet = true;
@@ -291,6 +295,7 @@ const config = {num: Number(o.num), den: Number(o.den), frames: o.total, startTi
                 keys: o.events.map(([t, k, v]) => [Number(t), k, v]), ranges: o.frames};
 const opens = [];
 let frameCount = 0;
+let alive = Date.now();  // when the page last said the show is going
 
 const server = http.createServer((req, res) => {
   const u = new URL(req.url, 'http://x');
@@ -311,6 +316,11 @@ const server = http.createServer((req, res) => {
       res.end(fs.readFileSync(pagePath));
       return;
     }
+    alive = Date.now();
+    if (u.pathname == '/__alive') {
+      res.end('ok');
+      return;
+    }
     if (u.pathname == '/__frames') {
       const w = q('w'), h = q('h');
       const image = png(data, w, h);
@@ -326,6 +336,7 @@ const server = http.createServer((req, res) => {
     }
     if (u.pathname == '/__end') {
       res.end('ok');
+      alive = Infinity;
       const e = JSON.parse(data.toString());
       e.opens.forEach((m, k) => Object.assign(opens[k] ??= {}, m, {data: opens[k]?.data ?? Buffer.alloc(0)}));
       done(e);
@@ -377,4 +388,11 @@ server.listen(0, '127.0.0.1', async () => {
     finish(false, frameCount, 'running', opens.length, '', '');
   });
   await page.goto(`http://127.0.0.1:${port}/__capture.html`);
+  // a show that goes --timeout seconds without a present or a delay is stopped as hung
+  setInterval(() => {
+    if (Date.now() - alive < o.timeout * 1000) return;
+    failure = `the show hung: no picture for ${o.timeout} s`;
+    chromium.close().catch(() => {});
+    finish(false, frameCount, 'running', opens.length, '', '');
+  }, 250).unref();
 });
