@@ -9,16 +9,20 @@ void setup();              // the show's state before its heaviest frame
 void frame();              // one such frame
 extern const char *what;   // its name
 
+// Frames are called through a pointer, so that a browser compiles frame() as a function
+// of its own: it moves a function to its optimised code only between calls.
+static void (*volatile call)() = frame;
+
 int main()
 {
     setup();
     for (int i = 0; i < 20; i++)
-        frame();
+        call();
     double best = 1e30;
     for (int r = 0; r < 7; r++) {
         auto a = std::chrono::steady_clock::now();
         for (int i = 0; i < 50; i++)
-            frame();
+            call();
         std::chrono::duration<double, std::milli> d = std::chrono::steady_clock::now() - a;
         best = std::min(best, d.count() / 50);
     }
