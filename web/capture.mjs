@@ -257,15 +257,28 @@ const o = options(process.argv.slice(2));
 const showJs = path.join(o.site, o.show + '.js');
 if (!fs.existsSync(showJs)) bad(`no web build of '${o.show}' at ${showJs} (scripts/web.sh build makes it)`);
 
+const wantedFrame = (k) => !o.frames.length || o.frames.some(([a, b]) => k >= a && k <= b);
 const names = (n) => /^frame-[0-9]{6,}\.png$|^sound(-[0-9]+)?\.wav$|^sheet\.png$|^run\.txt$|^std(out|err)\.txt$/.test(n);
 let stage = null;  // the hidden folder the files are made in
+// Files of a capture's names in the folder that this run would not write are refused
+// before the show starts, unless --overwrite lets a successful run remove them.
+const frameFile = /^frame-([0-9]{6,})\.png$/;
+if (!o.track && fs.existsSync(o.out)) {
+  for (const n of fs.readdirSync(o.out)) {
+    if (!names(n)) continue;
+    if (fs.statSync(path.join(o.out, n)).isDirectory()) bad(`${path.join(o.out, n)} is a folder, where a capture writes a file`);
+    const f = frameFile.exec(n);
+    if (!o.overwrite && (n == 'sheet.png' || (f && (+f[1] >= o.total || !wantedFrame(+f[1])))))
+      bad(`${path.join(o.out, n)} is not a file this capture writes (--overwrite removes it once the run succeeds)`);
+  }
+}
 if (!o.track) {
   fs.mkdirSync(o.out, {recursive: true});
   stage = fs.mkdtempSync(path.join(o.out, '.capture-'));
 } else {
   stage = fs.mkdtempSync(path.join(path.dirname(path.resolve(o.out)), '.capture-'));
 }
-const wanted = (k) => !o.frames.length || o.frames.some(([a, b]) => k >= a && k <= b);
+
 const written = new Set();
 let failure = null;
 
@@ -280,10 +293,18 @@ function finish(ok, frames, ending, opens, out, err) {
                 `sound_opens ${opens}\n` + (ok ? '' : `error ${failure}\n`);
     fs.writeFileSync(path.join(stage, 'run.txt'), run);
     const mine = new Set(fs.readdirSync(stage));
-    for (const n of fs.readdirSync(o.out))
-      if (ok && names(n) && !mine.has(n) && o.overwrite) fs.rmSync(path.join(o.out, n), {force: true});
-    for (const n of mine)
-      if (ok || n == 'run.txt' || n.startsWith('std')) fs.renameSync(path.join(stage, n), path.join(o.out, n));
+    const others = fs.readdirSync(o.out).filter((n) => names(n) && !mine.has(n));
+    if (ok && others.length && !o.overwrite) {
+      ok = false;
+      failure = `${path.join(o.out, others[0])} is not a file this capture wrote (--overwrite removes it)`;
+      fs.writeFileSync(path.join(stage, 'run.txt'), run.replace('complete yes', 'complete no') + `error ${failure}\n`);
+    }
+    if (ok) {
+      for (const n of others) fs.rmSync(path.join(o.out, n), {force: true});
+      for (const n of mine) fs.renameSync(path.join(stage, n), path.join(o.out, n));
+    } else if (!fs.readdirSync(o.out).some(names)) {  // an earlier capture there stays as it was
+      for (const n of mine) if (n == 'run.txt' || n.startsWith('std')) fs.renameSync(path.join(stage, n), path.join(o.out, n));
+    }
     fs.rmSync(stage, {recursive: true, force: true});
   }
   if (!ok) process.stderr.write(`capture: ${failure}\n` + (err || ''));
@@ -325,7 +346,7 @@ const server = http.createServer((req, res) => {
       const w = q('w'), h = q('h');
       const image = png(data, w, h);
       for (let k = q('first'); k < q('first') + q('count'); k++)
-        if (!o.track && wanted(k)) fs.writeFileSync(path.join(stage, `frame-${String(k).padStart(6, '0')}.png`), image);
+        if (!o.track && wantedFrame(k)) fs.writeFileSync(path.join(stage, `frame-${String(k).padStart(6, '0')}.png`), image);
       res.end('ok');
       return;
     }
