@@ -42,9 +42,9 @@ var Module = (function () {
     return post('/__frames?first=' + first + '&count=' + count + '&w=' + w + '&h=' + h, rgb);
   };
   c.busy = function () { return sending.length >= 8; };
-  // a turn for the page, which also tells the command the show is still going
-  c.drain = function () {
-    fetch('/__alive', {method: 'POST'});
+  // a turn for the page, which also tells the command how far the show has gone
+  c.drain = function (frame) {
+    fetch('/__alive?frame=' + frame, {method: 'POST'});
     return sending.length ? Promise.race(sending) : new Promise(function (r) { setTimeout(r, 0); });
   };
   c.open = function (k, freq, format, channels) {

@@ -307,6 +307,7 @@ function finish(ok, frames, ending, opens, out, err) {
     }
     fs.rmSync(stage, {recursive: true, force: true});
   }
+  if (ok) progress(frames);
   if (!ok) process.stderr.write(`capture: ${failure}\n` + (err || ''));
   process.exit(ok ? 0 : 1);
 }
@@ -317,6 +318,8 @@ const config = {num: Number(o.num), den: Number(o.den), frames: o.total, startTi
 const opens = [];
 let frameCount = 0;
 let alive = Date.now();  // when the page last said the show is going
+let reached = -1;        // the frame it had reached then
+const t0 = Date.now();   // the start of the run, for the progress lines
 
 const server = http.createServer((req, res) => {
   const u = new URL(req.url, 'http://x');
@@ -339,6 +342,7 @@ const server = http.createServer((req, res) => {
     }
     alive = Date.now();
     if (u.pathname == '/__alive') {
+      reached = q('frame');
       res.end('ok');
       return;
     }
@@ -412,8 +416,20 @@ server.listen(0, '127.0.0.1', async () => {
   // a show that goes --timeout seconds without a present or a delay is stopped as hung
   setInterval(() => {
     if (Date.now() - alive < o.timeout * 1000) return;
-    failure = `the show hung: no picture for ${o.timeout} s`;
+    failure = reached < 0 ? `never presented a picture in ${o.timeout} s of real time: stopped`
+      : `presented no new picture for ${o.timeout} s of real time after frame ${reached}: stopped`;
     chromium.close().catch(() => {});
     finish(false, frameCount, 'running', opens.length, '', '');
   }, 250).unref();
+  setInterval(() => progress(null), 1000).unref();
 });
+
+// Once a second on standard error, and with the frames recorded at the end: frames done of
+// the total, and speed against real time.
+function progress(recorded) {
+  const last = recorded !== null;
+  const took = (Date.now() - t0) / 1000, done = last ? recorded : Math.max(reached, 0);
+  if (o.quiet || took < 1) return;
+  const tty = process.stderr.isTTY, speed = (done * Number(o.den)) / Number(o.num) / took;
+  process.stderr.write(`${tty ? '\r' : ''}capture: ${o.show}: frame ${done} of ${o.total}, ${speed.toFixed(1)}x real time${tty && !last ? '' : '\n'}`);
+}

@@ -219,8 +219,9 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function () { Module.capture.end(frames); });
   },
 
-  // A turn for the page, long enough for the frames handed over to be sent.
-  web_capture_drain: function () {
-    return Asyncify.handleSleep(function (wake) { Module.capture.drain().then(wake); });
+  // A turn for the page, long enough for the frames handed over to be sent; the run has
+  // reached the given frame.
+  web_capture_drain: function (frame) {
+    return Asyncify.handleSleep(function (wake) { Module.capture.drain(frame).then(wake); });
   },
 });

@@ -37,7 +37,7 @@ extern void web_capture_sound(int k, const void *p, int n);
 extern void web_capture_stream(int k, double first, double tick);
 extern void web_capture_end(double frames);
 extern void web_capture_exit(double frames);
-extern void web_capture_drain(void);
+extern void web_capture_drain(double frame);
 
 static char error[256];            // the last error, as SDL_GetError returns it
 static int started;                // SDL_Init has run
@@ -176,7 +176,7 @@ static void cap_advance(Sint64 to)
     cap_audio();
     // a long run gives the page a turn now and then, so that its messages get out
     if (web_now() - real_turn > 500) {
-        web_capture_drain();
+        web_capture_drain((double)(clock_u / (1000 * den)));
         real_turn = web_now();
     }
 }
