@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {chromium} from 'playwright-core';
 
-export async function browser() {
+export async function browser(extra = []) {
   let exe;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     try {
@@ -20,7 +20,7 @@ export async function browser() {
     executablePath: exe,
     headless: true,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'],
+           '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader', ...extra],
   });
   const close = context.close.bind(context);
   context.close = async () => {
