@@ -2,7 +2,7 @@
 // and the hand-over of a check run's frames and sound to web/capture.mjs.
 mergeInto(LibraryManager.library, {
   $web: {
-    keys: [],          // events from the page, as type << 16 | symbol
+    events: [],        // key and mouse events from the page, as type << 16 | symbol
     ctx: null,         // the canvas's 2D context, for a software window
     slot: null,        // the 60 Hz timeline: its start and the last slot presented
     audio: null,       // the Web Audio graph of the open sound device
@@ -49,16 +49,16 @@ mergeInto(LibraryManager.library, {
       web.listening = true;
       var keydown = function (e) {
         if (e.repeat) return;
-        web.keys.push(2 << 16 | web.sym(e));
+        web.events.push(2 << 16 | web.sym(e));
         e.preventDefault();
       };
       var keyup = function (e) {
-        web.keys.push(3 << 16 | web.sym(e));
+        web.events.push(3 << 16 | web.sym(e));
         e.preventDefault();
       };
       window.addEventListener('keydown', keydown);
       window.addEventListener('keyup', keyup);
-      Module.canvas.addEventListener('mousemove', function () { web.keys.push(4 << 16); });
+      Module.canvas.addEventListener('mousemove', function () { web.events.push(4 << 16); });
     },
   },
 
@@ -70,7 +70,6 @@ mergeInto(LibraryManager.library, {
     var c = Module.canvas;
     c.width = w;
     c.height = h;
-    if (Module.onWindow) Module.onWindow(w, h);
     web.listen();
   },
 
@@ -111,8 +110,8 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wake) { setTimeout(wake, 0); });
   },
 
-  web_key__deps: ['$web'],
-  web_key: function () { return web.keys.length ? web.keys.shift() : 0; },
+  web_event__deps: ['$web'],
+  web_event: function () { return web.events.length ? web.events.shift() : 0; },
 
   web_cursor: function (on) { Module.canvas.style.cursor = on ? '' : 'none'; },
 

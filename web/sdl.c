@@ -24,7 +24,7 @@ extern void web_canvas(int w, int h);
 extern void web_put(const void *rgba, int w, int h);
 extern void web_wait_slot(const void *rgba, int w, int h);
 extern void web_yield(void);
-extern int web_key(void);
+extern int web_event(void);
 extern void web_cursor(int on);
 extern int web_audio_open(int freq, int channels, int samples);
 extern void web_audio_close(void);
@@ -502,7 +502,7 @@ static void push(const SDL_Event *e)
 static void page_events(void)
 {
     int k;
-    while ((k = web_key()) != 0) {
+    while ((k = web_event()) != 0) {
         SDL_Event e = {0};
         e.type = (Uint8)(k >> 16);
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
