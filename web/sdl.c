@@ -155,7 +155,7 @@ static void cap_audio(void)
 {
     if (!audio_open || audio_paused)
         return;
-    Sint64 due = (clock_u - play_start) * spec.freq / ((Sint64)spec.samples * 1000 * num) + 2;
+    Sint64 due = (Sint64)((__int128)(clock_u - play_start) * spec.freq / ((__int128)spec.samples * 1000 * num)) + 2;
     while (calls < due) {
         memset(audio_buf, spec.silence, spec.size);
         spec.callback(spec.userdata, audio_buf, (int)spec.size);
@@ -165,6 +165,7 @@ static void cap_audio(void)
     }
 }
 
+// The clock moves on to `to`, or stops the run at the blank after the last frame.
 static void cap_advance(Sint64 to)
 {
     if (to >= end_u) {
