@@ -171,7 +171,8 @@ pid_t start(const std::string &show, const std::string &dir, int ignored = 0, co
     return pid;
 }
 
-// Waits up to `seconds` for pid to end: its wait status, or -1 when it is still running.
+// Waits up to `seconds` for pid to end: its wait status; -1 when it had to be killed
+// (with its process group) after that.
 int finish(pid_t pid, double seconds)
 {
     for (int i = 0; i < seconds * 100; i++) {
@@ -180,8 +181,12 @@ int finish(pid_t pid, double seconds)
             return st;
         usleep(10000);
     }
+    kill(-pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
     return -1;
 }
+
+bool died_of(int status, int sig) { return status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == sig; }
 
 std::string fresh_dir()
 {
@@ -214,11 +219,7 @@ TEST(Signals, EndTheShowAsItsOwnEndingDoesThenKillIt)
     for (size_t i = 0; i < pids.size(); i++) {
         const Case &c = cases[i];
         int st = finish(pids[i], 30);
-        if (st == -1) {
-            kill(pids[i], SIGKILL);
-            waitpid(pids[i], nullptr, 0);
-        }
-        EXPECT_TRUE(st != -1 && WIFSIGNALED(st) && WTERMSIG(st) == c.sig) << c.show << " " << c.sig << ": " << st;
+        EXPECT_TRUE(died_of(st, c.sig)) << c.show << " " << c.sig << ": " << st;
         EXPECT_FALSE(exists(dirs[i] + "/stderr.txt")) << c.show << " wrote: " << slurp(dirs[i] + "/stderr.txt");
         EXPECT_EQ(exists(dirs[i] + "/stdout.txt"), c.out != nullptr) << c.show;
         if (c.out) {
@@ -234,14 +235,11 @@ TEST(Signals, OneTheCallerIgnoresStaysIgnored)
     pid_t pid = start("vistel", dir, SIGHUP);  // as under nohup
     sleep(1);
     kill(pid, SIGHUP);
-    EXPECT_EQ(finish(pid, 1), -1);  // still playing
+    sleep(1);
+    EXPECT_EQ(waitpid(pid, nullptr, WNOHANG), 0);  // still playing
     kill(pid, SIGTERM);
     int st = finish(pid, 30);
-    EXPECT_TRUE(st != -1 && WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
-    if (st == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    EXPECT_TRUE(died_of(st, SIGTERM)) << st;
     std::system(("rm -rf " + dir).c_str());
 }
 
@@ -289,11 +287,7 @@ TEST(Presents, FrameCountedShowPresentsAtMost60ASecondWithoutAVerticalBlank)
     sleep(4);
     kill(pid, SIGTERM);
     int st = finish(pid, 30);
-    EXPECT_TRUE(st != -1 && WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) << st;
-    if (st == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
+    EXPECT_TRUE(died_of(st, SIGTERM)) << st;
     std::string c = slurp(dir + "/count");
     std::vector<int64_t> n(c.size() / 8);
     memcpy(n.data(), c.data(), n.size() * 8);
@@ -387,11 +381,7 @@ TEST(Play, CtrlCEndsTheShowShowsWhatItPrintedAndStopsThePlayThrough)
     sleep(3);
     kill(-pid, SIGINT);
     int st = finish(pid, 30);
-    if (st == -1) {
-        kill(-pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    EXPECT_TRUE(st != -1 && WIFSIGNALED(st) && WTERMSIG(st) == SIGINT) << st;
+    EXPECT_TRUE(died_of(st, SIGINT)) << st;
     EXPECT_EQ(slurp(out),
               "playing lunvik\n"
               "lunvik: red figures and black cubes over yellow, with a drawbar organ\n"
