@@ -104,9 +104,9 @@ extern "C" int __wrap_SDL_PollEvent(SDL_Event *event)
 
 int main(int argc, char **argv)
 {
+    atexit(die_of_signal);  // registered first, so it runs last
     // Installed before the library starts, which then leaves these signals alone instead
     // of turning them into a close request; a signal the caller ignores (nohup) stays ignored.
-    atexit(die_of_signal);  // registered first, so it runs last
     struct sigaction sa = {};
     sa.sa_handler = on_signal;
     sa.sa_flags = SA_RESTART;  // the library's own waits go on as without a handler

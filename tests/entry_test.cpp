@@ -303,6 +303,19 @@ TEST(Presents, FrameCountedShowPresentsAtMost60ASecondWithoutAVerticalBlank)
     std::system(("rm -rf " + dir).c_str());
 }
 
+TEST(Presents, UnderTheRecordersVirtualClockNothingWaitsOnTheRealOne)
+{
+    std::string dir = fresh_dir();
+    timespec a, b;
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " BUILD_DIR "/capture hallek --seconds 20 --quiet --out " + dir + "/out.png";
+    int rc = std::system(cmd.c_str());
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    EXPECT_EQ(rc, 0);
+    EXPECT_LT(double(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) / 1e9, 20);  // 1200 frames, at 60 a second 20 s
+    std::system(("rm -rf " + dir).c_str());
+}
+
 // A tree of the play-through script with stand-ins for the build: the shows named, in
 // order, each a shell script or a link to a real show of the build.
 struct PlayTree {
