@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the benchmarks of every show, then times
-# what recording costs against the shows alone.
+# what recording costs against the shows alone, and counts each show's presents per
+# second in an X11 window with no vertical blank.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -11,3 +12,5 @@ for b in build/bench/bench_*; do
 done
 echo "== capture"
 bench/capture.sh build
+echo "== presents"
+bench/presents.sh build
