@@ -19,6 +19,9 @@ export async function browser(extra = []) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: exe,
     headless: true,
+    handleSIGINT: false,  // the caller stops the browser on a signal, and cleans up first
+    handleSIGTERM: false,
+    handleSIGHUP: false,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader', ...extra],
   });
