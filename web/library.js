@@ -36,25 +36,27 @@ mergeInto(LibraryManager.library, {
       if (named[e.key]) return named[e.key];
       var f = /^F([0-9]+)$/.exec(e.key);
       if (f && +f[1] >= 1 && +f[1] <= 15) return 281 + +f[1];
-      if (/^Key[A-Z]$/.test(e.code)) return e.code.charCodeAt(3) + 32;  // letters whatever the layout's case
-      if (/^Digit[0-9]$/.test(e.code)) return e.code.charCodeAt(5);
-      if (e.key.length == 1) {
+      if (e.key.length == 1) {  // the character the layout gives, a capital as its small letter
         var c = e.key.toLowerCase().charCodeAt(0);
         if (c > 32 && c < 127) return c;
       }
+      if (/^Key[A-Z]$/.test(e.code)) return e.code.charCodeAt(3) + 32;  // a letter key giving no plain character
+      if (/^Digit[0-9]$/.test(e.code)) return e.code.charCodeAt(5);
       return 0;  // a key the desktop library has no symbol for still counts as a key
     },
     listen: function () {
       if (web.listening) return;
       web.listening = true;
+      // a held key does not repeat, as in SDL 1.2; the browser's own shortcuts (with
+      // Ctrl, Alt or Meta) still work, though the show sees their keys
       var keydown = function (e) {
         if (e.repeat) return;
         web.events.push(2 << 16 | web.sym(e));
-        e.preventDefault();
+        if (!(e.ctrlKey || e.altKey || e.metaKey)) e.preventDefault();
       };
       var keyup = function (e) {
         web.events.push(3 << 16 | web.sym(e));
-        e.preventDefault();
+        if (!(e.ctrlKey || e.altKey || e.metaKey)) e.preventDefault();
       };
       window.addEventListener('keydown', keydown);
       window.addEventListener('keyup', keyup);
