@@ -54,8 +54,9 @@ const rows = [
   {show: 'pellam', fps: '60', frames: '0,29-31,119,120,700-702,1500,2100', keys: 'space@f30'},
   // the texture's fills and blits, the 30 ms pacing, and the tune byte for byte
   {show: 'quintar', fps: '60', frames: '0,1,100,999-1001,1700', keys: ''},
-  // the 10 ms pacing on a 50 Hz display, past the first three scenes' switches
-  {show: 'ambrell', fps: '50', frames: '0,149-151,300,600,1200', keys: ''},
+  // the 10 ms pacing on a 50 Hz display, past the first three scenes' switches, on a tick
+  // clock that wraps past 2^32 a second in
+  {show: 'ambrell', fps: '50', frames: '0,149-151,300,600,1200', keys: '', args: ['--start-ticks', '4294966000']},
   // the loading bar, the fades' alpha blend and the wave at 59.94 Hz; the ignored motions
   {show: 'hallek', fps: '60000/1001', frames: '0,10,50,60,90,120,150,600', keys: 'motion*20@f5'},
   // a key ends the show: the recording stops where it exits
