@@ -216,11 +216,19 @@ TEST(Capture, SoundBuffers)
     EXPECT_EQ(sound(late).samples.size(), 23u * 1024);
     EXPECT_EQ(track(late).samples, std::vector<int16_t>(s.samples.begin(), s.samples.begin() + 22050));
 
+    // a show that never opens its sound has no track in its folder; a .wav output of it
+    // is silence as long as the picture
     auto silent = capture(probe, {"--frames", "0-9"});
-    Wav q = track(silent);
+    ASSERT_EQ(silent.status, 0) << silent.log;
+    EXPECT_EQ(text(silent, "sound.wav"), "");
+    EXPECT_NE(text(silent, "run.txt").find("sound_opens 0\n"), std::string::npos);
+    CaptureRun alone;  // a folder holding just the track
+    Scratch sc;
+    alone.dir = sc.dir;
+    ASSERT_EQ(command(sc, probe + " --seconds 0.166667 --quiet --out " + sc.dir + "/sound.wav"), 0);
+    Wav q = track(alone);
     EXPECT_EQ(q.rate, 44100);
     EXPECT_EQ(q.samples, std::vector<int16_t>(10 * 735, 0));  // 10 frames of silence
-    EXPECT_TRUE(sound(silent).samples.empty());
 }
 
 struct FormatCase {
@@ -437,15 +445,41 @@ TEST(Capture, Video)
     EXPECT_GT(fs::file_size(s.dir + "/a.mp4"), 1000u);
 }
 
-// Watching the window changes nothing in the recording.
-TEST(Capture, WindowRecordsTheSame)
+struct BadCase {
+    std::string args;
+    int status;
+    std::string says;
+};
+
+// Watching the window changes nothing in the recording; a window nobody can see is
+// refused, with the reason.
+TEST(Capture, Window)
 {
+    Scratch s;
+    const BadCase cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 2,
+         "capture: --window needs a display, and there is none here (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {"env SDL_VIDEODRIVER=dummy DISPLAY=:0", 2,
+         "capture: --window shows nothing with SDL_VIDEODRIVER=dummy: unset it to watch the show\n"},
+        // SDL falls back to a driver that shows nothing: the run stops at the first picture
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:2147483", 1,
+         "capture: hallek: --window: no display could be opened for the window (SDL fell back to its offscreen driver)\n"},
+    };
+    for (const BadCase &c : cases) {
+        SCOPED_TRACE(c.args);
+        int st = std::system((c.args + " " BUILD_DIR "/capture hallek --window --seconds 1000 --quiet --out " + s.dir +
+                              "/none 2>" + s.dir + "/log.txt").c_str());
+        EXPECT_EQ(WEXITSTATUS(st), c.status);
+        std::string log = slurp(s.dir + "/log.txt");
+        EXPECT_EQ(log.substr(0, log.find("capture: the show's stderr.txt")), c.says);
+        EXPECT_TRUE(frame(CaptureRun{0, 0, 0, s.dir + "/none", ""}, 0).empty());
+    }
     if (std::system("command -v xvfb-run >/dev/null") != 0)
         GTEST_SKIP() << "xvfb-run is not installed (Debian package: xvfb)";
-    Scratch s;
     ASSERT_EQ(command(s, "hallek --frames 0,70 --quiet --out " + s.dir + "/headless"), 0);
-    int st = std::system(("xvfb-run -a " BUILD_DIR "/capture hallek --window --frames 0,70 --quiet --out " + s.dir +
-                          "/window 2>" + s.dir + "/log.txt").c_str());
+    // a real window on the X server (the tests' own SDL_VIDEODRIVER=offscreen would show none)
+    int st = std::system(("env -u SDL_VIDEODRIVER xvfb-run -a " BUILD_DIR "/capture hallek --window --frames 0,70 --quiet --out " +
+                          s.dir + "/window 2>" + s.dir + "/log.txt").c_str());
     ASSERT_EQ(WEXITSTATUS(st), 0) << slurp(s.dir + "/log.txt");
     for (const char *f : {"/frame-000000.png", "/frame-000070.png"})
         EXPECT_EQ(slurp(s.dir + "/window" + f), slurp(s.dir + "/headless" + f)) << f;
@@ -468,12 +502,6 @@ TEST(Capture, ContactSheet)
     EXPECT_EQ(sh[0], 0x202020u);
 }
 
-struct BadCase {
-    std::string args;
-    int status;
-    const char *says;
-};
-
 // Every wrong start is refused before the show runs, with a reason.
 TEST(Capture, BadUse)
 {
@@ -495,14 +523,20 @@ TEST(Capture, BadUse)
         {probe + " --fps 60000/1001 --keys space@f99999999999999" + out, 2, "bad time 'f99999999999999'"},
         {probe + " --fps 1/9999999 --seconds 99999999999999" + out, 2, "bad --fps"},
         {probe + " --keys space" + out, 2, "bad --keys item 'space'"},
+        {probe + " --keys space@f1," + out, 2, "bad --keys 'space@f1,': an empty item (a comma too many)"},
+        {probe + " --frames 0,1, --seconds 1" + out, 2, "bad --frames '0,1,': an empty item (a comma too many)"},
         {probe + " --keys motion*0@f1" + out, 2, "bad motion burst"},
         {probe + " --bogus" + out, 2, "unknown option '--bogus'"},
         {probe + " --start-ticks 4294967296" + out, 2, "bad --start-ticks '4294967296'"},
         {probe + " --start-ticks -1" + out, 2, "bad --start-ticks '-1'"},
         {probe + " --seconds" + out, 2, "bad --seconds '--out'"},
         {probe + " --lossless" + out, 2, "--lossless is for a .mp4 or .mkv"},
-        {probe + " --out /proc/no/such/folder", 2, "cannot write into the folder"},
-        {probe + " --out " + s.dir + "/missing/v.mp4", 2, "cannot write"},
+        {probe + " --out /proc/no/such/folder", 2, "cannot make the folder /proc/no/such/folder: No such file or directory"},
+        {probe + " --out /sys/capture-out", 2, "cannot make the folder /sys/capture-out: Operation not permitted"},
+        {probe + " --out " + s.dir + "/missing/v.mp4", 2,
+         "cannot write " + s.dir + "/missing/v.mp4: there is no folder " + s.dir + "/missing"},
+        {probe + " --out /sys/v.png", 2, "cannot write /sys/v.png: Permission denied"},  // even for root
+        {probe + " --out " + s.dir + "/log.txt", 2, "it is a file, not a folder"},
         {probe + " --out " + s.dir + "/folder.wav", 2, "it is a folder"},  // refused before, not after the run
         {probe + " --out " + s.dir + "/folder.mp4", 2, "it is a folder"},
         {"PATH=" + s.dir + " " BUILD_DIR "/capture " + probe + " --out " + s.dir + "/v.mp4", 2, "Debian package: ffmpeg"},
@@ -643,14 +677,15 @@ TEST(Capture, FailuresLeaveNoDebris)
     const std::string user = "mkdir -p out && echo -n mine >out/soundtrack.wav && echo -n mine >out/frame-of-mind.png";
     const std::string earlier = "mkdir -p out && " BUILD_DIR "/capture hallek --frames 0-2 --quiet --out out && echo -n mine "
                                 ">out/notes.txt && echo -n mine >out/frame-mine.png";
-    const std::string was = "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt "
-                            "sound.wav ";
+    const std::string was = "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt ";
     std::string ranges, motions, keys;
     for (int i = 0; i < 20; i++)  // expanded, these ranges would need gigabytes
         ranges += (i ? "," : "") + std::to_string(i * 10000001) + "-" + std::to_string(i * 10000001 + 10000000);
     const Debris cases[] = {
-        {"a track longer than a WAV file holds", "mkdir out", p + "--fps 1/1000000 --seconds 100000000 --out out/x.wav", 1,
-         "capture: " + probe + ": a sound track of 100000000 s at 44100 Hz, 1 channel, is more than a WAV file holds", ""},
+        {"a silent track longer than a WAV file holds, stopped at its second frame", "mkdir out",
+         p + "--fps 1/1000000 --seconds 100000000 --out out/x.wav", 1,
+         "capture: " + probe + ": the show has played no sound by frame 1 (1000000 s), and its silent track at 44100 Hz "
+         "would be more than a WAV file holds (4 GiB)", ""},
         {"the same, stopped when the show opens its sound", "mkdir out",
          p + "--fps 1/1000000 --seconds 100000000 --out out/x.wav -- audio=22050:2:1024", 1,
          "capture: " + probe + ": a sound track of 100000000 s at 22050 Hz, 2 channels, is more", ""},
@@ -664,15 +699,17 @@ TEST(Capture, FailuresLeaveNoDebris)
         {"a name the show did not write this time", earlier + " && echo -n mine >out/stdout.txt",
          "hallek --frames 0-2 --quiet --out out", 1,
          "capture: hallek: the folder out holds stdout.txt, which this capture did not write: give --overwrite",
-         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "
-         "stdout.txt:mine "},
+         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt stdout.txt:mine "},
+        {"an earlier track beside a show that plays no sound", earlier + " && echo -n mine >out/sound.wav",
+         "hallek --frames 0-2 --quiet --out out", 1,
+         "capture: hallek: the folder out holds sound.wav, which this capture did not write: give --overwrite",
+         was + "sound.wav:mine "},
         {"the same names again", earlier, "hallek --frames 0-2 --sheet 1 --quiet --out out", 0, "",
-         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt sheet.png "
-         "sound.wav "},
+         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt sheet.png "},
         {"--overwrite, and the run fails", earlier, p + "--overwrite --seconds 1 --out out -- exit=5:7", 1,
          "capture: " + probe + ": the show exited early", was},
         {"--overwrite, and the run succeeds", earlier, "hallek --overwrite --frames 1 --quiet --out out", 0, "",
-         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "},
+         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt "},
         {"a folder of a capture's name", "mkdir -p out/frame-000001.png && echo -n mine >out/frame-000000.png",
          p + "--frames 0-1 --out out", 2, "capture: the folder out holds a folder frame-000001.png, where a capture writes a file",
          "frame-000000.png:mine frame-000001.png "},
@@ -683,7 +720,7 @@ TEST(Capture, FailuresLeaveNoDebris)
          "capture: the key script queues more than 100000 mouse motions in all", ""},
         // last: the check below reads what it wrote
         {"--overwrite into the current folder", earlier, "hallek --overwrite --frames 1 --quiet --out .", 0, "",
-         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "},
+         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt "},
     };
     for (const Debris &c : cases) {
         SCOPED_TRACE(c.what);

@@ -224,6 +224,7 @@ Ending follow(int fd)
                     r.presented = true;
                     r.last_frame = p.frame;
                     r.last_picture = std::chrono::steady_clock::now();
+                    new_picture();
                 }
             } else if (m.type == MSG_OPEN && m.size == sizeof(AudioOpen)) {
                 AudioOpen a;
@@ -232,20 +233,21 @@ Ending follow(int fd)
                 r.opens.back().freq = a.freq;
                 r.opens.back().format = a.format;
                 r.opens.back().channels = a.channels;
-                if (o.kind != SHEET && !(r.error = track_too_long(o.total)).empty()) {
-                    stop_show();  // before its sound fills the memory
-                    return e;
-                }
+                if (o.kind != SHEET && (r.error = track_too_long(o.total)).empty())
+                    sound_opened();  // (a sheet has no sound)
             } else if ((m.type == MSG_START || m.type == MSG_STOP) && m.size == 8 && !r.opens.empty()) {
                 i64 t;
                 memcpy(&t, d, 8);
                 Open &op = r.opens.back();
                 if (m.type == MSG_START)
-                    op.streams.push_back({t, -1, op.data.size()});
+                    op.streams.push_back({t, -1, op.bytes});
                 else if (!op.streams.empty())
                     op.streams.back().stop = t;
-            } else if (m.type == MSG_SOUND && !r.opens.empty() && o.kind != SHEET) {  // a sheet has no sound
-                r.opens.back().data.insert(r.opens.back().data.end(), d, d + m.size);
+            } else if (m.type == MSG_SOUND && !r.opens.empty() && o.kind != SHEET) {
+                sound_played(d, m.size);
+            } else if (m.type == MSG_HEADLESS) {
+                r.error = "--window: no display could be opened for the window (SDL fell back to its " +
+                          std::string(reinterpret_cast<const char *>(d), m.size) + " driver)";
             } else if (m.type == MSG_END && m.size == sizeof(End)) {
                 End end;
                 memcpy(&end, d, sizeof end);
@@ -255,6 +257,11 @@ Ending follow(int fd)
                 e.tick = end.tick;
             }
             pos += sizeof m + m.size;
+            // what cannot be recorded stops the run at once, not at the end of its length
+            if (!r.error.empty()) {
+                stop_show();
+                return e;
+            }
         }
         in.erase(in.begin(), in.begin() + long(pos));
         pos = 0;
