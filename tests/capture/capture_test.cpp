@@ -486,6 +486,55 @@ TEST(Capture, Window)
     EXPECT_FALSE(slurp(s.dir + "/window/frame-000070.png").empty());
 }
 
+struct RateCase {
+    const char *fps, *seconds;
+    const char *out;
+    int frames;        // decoded
+    const char *rate;  // as ffprobe reads it: the frame rate, and the average rate
+};
+
+// A video holds exactly the frames recorded, at the rate asked, in either container and
+// either quality, with its sound; the lossless ones hold each frame's own picture.
+TEST(Capture, VideoRates)
+{
+    if (std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package: ffmpeg)";
+    const RateCase cases[] = {
+        {"60", "1", "v.mp4", 60, "60/1,60/1"},
+        {"60", "1", "v.mkv", 60, "60/1,60/1"},
+        {"60000/1001", "1", "v.mp4", 59, "60000/1001,60000/1001"},
+        // Matroska times are whole milliseconds and its frame duration whole nanoseconds:
+        // 16683333 ns is the nearest to 1001/60000 s, which ffprobe reads as this
+        {"60000/1001", "1", "v.mkv", 59, "19001/317,19001/317"},
+        {"1000", "0.1", "v.mp4", 100, "1000/1,1000/1"},
+        {"1000", "0.1", "v.mkv", 100, "1000/1,0/0"},  // ffprobe gives Matroska no average from 1000 fps up
+    };
+    Scratch s;
+    for (const RateCase &c : cases)
+        for (bool lossless : {false, true}) {
+            SCOPED_TRACE(std::string(c.fps) + " " + c.out + (lossless ? " lossless" : ""));
+            std::string v = s.dir + "/" + c.out, log;
+            ASSERT_EQ(command(s, probe + " --seconds " + c.seconds + " --fps " + c.fps + (lossless ? " --lossless" : "") + " --quiet --out " +
+                                     v + " -- audio=22050:1:1024", &log), 0) << log;
+            ASSERT_EQ(std::system(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                   "stream=r_frame_rate,avg_frame_rate,nb_read_frames -of csv=p=0 " + v + " >" + s.dir + "/probe.txt").c_str()), 0);
+            EXPECT_EQ(slurp(s.dir + "/probe.txt"), std::string(c.rate) + "," + std::to_string(c.frames) + "\n");
+            ASSERT_EQ(std::system(("ffprobe -v error -select_streams a:0 -show_entries stream=codec_type -of csv=p=0 " + v +
+                                   " >" + s.dir + "/probe.txt").c_str()), 0);
+            EXPECT_EQ(slurp(s.dir + "/probe.txt"), "audio\n");
+            if (!lossless)
+                continue;
+            std::string raw = s.dir + "/v.rgb";
+            ASSERT_EQ(std::system(("ffmpeg -v error -y -i " + v + " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + raw).c_str()), 0);
+            std::string px = slurp(raw);
+            ASSERT_EQ(px.size(), size_t(c.frames) * 64 * 48 * 3);
+            for (int k = 0; k < c.frames; k++) {  // picture k is the colour k + 1
+                const char *f = px.data() + size_t(k) * 64 * 48 * 3;
+                ASSERT_EQ(uint8_t(f[1]) << 8 | uint8_t(f[2]), k + 1) << "frame " << k;
+            }
+        }
+}
+
 // Evenly spaced thumbnails: the middles of equal stretches of the recording.
 TEST(Capture, ContactSheet)
 {
@@ -612,6 +661,7 @@ struct FailCase {
     const char *says;
     int exit_status;
     const char *exit_line;  // in run.txt
+    int frames;             // run.txt's count
 };
 
 // A run that goes wrong fails, says why, shows the show's stderr.txt and leaves no
@@ -619,12 +669,13 @@ struct FailCase {
 TEST(Capture, FailedRuns)
 {
     const FailCase cases[] = {
-        {{"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"}, "exited early, with status 7, at frame 5", 7, "exit 7"},
-        {{"--seconds", "1", "--", "crash=3"}, "killed by signal 6", -1, "exit signal-6"},
-        {{"--seconds", "0.5", "--until-exit"}, "did not end within the length (30 frames)", -1, "exit running"},
-        {{"--seconds", "1", "--timeout", "0.5", "--", "still"}, "never presented a picture", -1, "exit running"},
+        // the frames before its exit, as --until-exit records them
+        {{"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"}, "exited early, with status 7, at frame 5", 7, "exit 7", 5},
+        {{"--seconds", "1", "--", "crash=3"}, "killed by signal 6", -1, "exit signal-6", 2},
+        {{"--seconds", "0.5", "--until-exit"}, "did not end within the length (30 frames)", -1, "exit running", 30},
+        {{"--seconds", "1", "--timeout", "0.5", "--", "still"}, "never presented a picture", -1, "exit running", 0},
         {{"--seconds", "1", "--timeout", "3", "--", "stall=4"}, "presented no new picture for 3 s of real time after frame 3", -1,
-         "exit running"},
+         "exit running", 3},
     };
     for (const FailCase &c : cases) {
         SCOPED_TRACE(c.says);
@@ -634,6 +685,7 @@ TEST(Capture, FailedRuns)
         EXPECT_EQ(r.exit_status, c.exit_status);
         EXPECT_NE(text(r, "run.txt").find("complete no"), std::string::npos);
         EXPECT_NE(text(r, "run.txt").find(c.exit_line), std::string::npos);
+        EXPECT_EQ(r.frames, c.frames);
         EXPECT_TRUE(frame(r, 0).empty());
     }
     auto r = capture(probe, {"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"});
@@ -836,4 +888,103 @@ TEST(Capture, LongKeyScript)
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(lines(r, "frame 1000 at 16683: key down 120").size(), 180u);
     EXPECT_EQ(lines(r, "frame 1049 at 17500: key down 120").size(), 180u);
+}
+
+struct LongCase {
+    const char *what;
+    std::string args;   // of the capture command, with its --out under the scratch folder
+    int status;
+    std::string says;   // its standard error starts with this
+    std::string left;   // the scratch folder's out, listed
+    long peak_kb;       // the most memory the command (or its show) may take
+};
+
+// The far ends of the lengths: a silent show's long folder capture holds its frames and
+// no track of silence; a track that could never fit a WAV file stops the run once that
+// is certain; a long sound track and a sheet of a thousand thumbnails are made without
+// holding more than a frame or two besides; a sheet too large to make stops at once.
+TEST(Capture, ExtremeLengths)
+{
+    if (std::system("test -x /usr/bin/time") != 0)
+        GTEST_SKIP() << "/usr/bin/time is not installed (Debian package: time)";
+    Scratch s;
+    const std::string p = probe + " --quiet ";
+    const LongCase cases[] = {
+        {"a silent show for 50000 s, past what a WAV track holds at 44100 Hz",
+         p + "--fps 0.01 --seconds 50000 --frames 0,499 --out out", 0, "",
+         "frame-000000.png frame-000499.png run.txt stdout.txt ", 200000},
+        {"its track alone, for 5000000 s: stopped at frame 487 of 50000",
+         p + "--fps 0.01 --seconds 5000000 --out out/x.wav", 1,
+         "capture: " + probe + ": the show has played no sound by frame 487 (48700 s)", "", 200000},
+        {"1000 thumbnails of 640 x 480: 1.2 GB of pictures before",
+         p + "--seconds 17 --sheet 1000 --out out/s.png -- size=640x480", 0, "", "s.png ", 250000},
+        {"1000 thumbnails of 4096 x 2048 at full size: 33 GB, refused at the first picture",
+         p + "--seconds 17 --sheet 1000 --thumb 4096 --out out/s.png -- size=4096x2048", 1,
+         "capture: " + probe + ": a contact sheet of 1000 thumbnails of 4096 x 2048 is 16404 x 513004 pixels, more than a "
+         "sheet can be", "", 500000},
+        // last: its track is read below
+        {"900 s of 44100 Hz stereo: 160 MB of sound, held in memory twice before",
+         p + "--fps 1 --seconds 900 --frames 0 --out out -- audio=44100:2:4096", 0, "",
+         "frame-000000.png run.txt sound-0.wav sound.wav stdout.txt ", 200000},
+    };
+    for (const LongCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string d = s.dir;
+        ASSERT_EQ(std::system(("rm -rf " + d + "/out && mkdir " + d + "/out").c_str()), 0);
+        int st = std::system(("cd " + d + " && /usr/bin/time -f %M -o " + d + "/peak.txt " BUILD_DIR "/capture " + c.args +
+                              " 2>" + d + "/log.txt").c_str());
+        std::string log = slurp(d + "/log.txt");
+        EXPECT_EQ(WEXITSTATUS(st), c.status) << log;
+        EXPECT_EQ(log.rfind(c.says, 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.status ? 1 : 0) << log;
+        EXPECT_EQ(listing(d + "/out"), c.left);
+        std::string peak = slurp(d + "/peak.txt");
+        EXPECT_LT(std::atol(peak.substr(peak.rfind('\n', peak.size() - 2) + 1).c_str()), c.peak_kb) << peak;
+    }
+    CaptureRun r;
+    r.dir = s.dir + "/out";
+    Wav t = track(r), o = sound(r);
+    ASSERT_EQ(t.samples.size(), 900u * 44100 * 2);
+    EXPECT_EQ(o.samples.size(), (900u * 44100 / 4096 + 2) * 4096 * 2);
+    for (size_t i = 0; i < t.samples.size(); i += 999983)  // the callback's count, as it wrote it
+        ASSERT_EQ(t.samples[i], int16_t(i / 2 + (i % 2) * 1000)) << i;
+}
+
+// While a capture runs into a folder or a file, a second one into the same is refused
+// before its show starts, and leaves the first one's work alone; once the first has been
+// killed (it cannot clean up then), the lock is gone and a capture there succeeds.
+TEST(Capture, OneCaptureAtATime)
+{
+    Scratch s;
+    struct Busy {
+        const char *out;
+        const char *under_way;  // there once the first run is well under way
+        std::string says;
+    } cases[] = {
+        {"out", "out/.capture-*/frame-000030.png",
+         "capture: the folder out is in use by another capture: wait until it ends, or give another --out\n"},
+        {"./out/../out", "out/.capture-*/frame-000030.png",
+         "capture: the folder ./out/../out is in use by another capture: wait until it ends, or give another --out\n"},
+        {"v.wav", "v.wav.partial",
+         "capture: another capture is writing v.wav: wait until it ends, or give another --out\n"},
+    };
+    for (const Busy &c : cases) {
+        SCOPED_TRACE(c.out);
+        std::string d = s.dir, out = std::string(" --quiet --out ") + c.out;
+        std::string run = "cd " + d + " && rm -rf out v.wav* && (" BUILD_DIR "/capture hallek --seconds 3600" + out +
+                          " 2>first.txt & c=$!; for i in $(seq 200); do ls " + c.under_way +
+                          " >/dev/null 2>&1 && break; sleep 0.05; done; " BUILD_DIR "/capture hallek --seconds 1" + out +
+                          " 2>second.txt; echo $? >second.rc; ls -A out 2>/dev/null | grep -c capture >stages.txt; "
+                          "kill -KILL $c; wait $c 2>/dev/null; " BUILD_DIR "/capture hallek --seconds 1" + out + " 2>third.txt; echo $? >third.rc)";
+        std::system(run.c_str());
+        EXPECT_EQ(slurp(d + "/second.rc"), "2\n");
+        EXPECT_EQ(slurp(d + "/second.txt"), c.says);
+        if (c.out[0] != 'v') {
+            EXPECT_EQ(slurp(d + "/stages.txt"), "1\n");  // the first run's own, and no other
+        }
+        EXPECT_EQ(slurp(d + "/third.rc"), "0\n") << slurp(d + "/third.txt");
+        EXPECT_EQ(slurp(d + "/first.txt"), "");
+    }
+    EXPECT_EQ(fs::file_size(s.dir + "/v.wav"), 44u + 44100 * 2);  // the third run's second of silence
+    EXPECT_FALSE(fs::exists(s.dir + "/v.wav.partial"));
 }
