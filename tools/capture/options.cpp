@@ -29,7 +29,7 @@ static const char usage[] =
     "  --sheet N        thumbnails on the contact sheet (default 12); in a folder, adds sheet.png\n"
     "  --thumb W        width of a thumbnail in pixels (default 160)\n"
     "  --timeout S      real seconds a show may go without presenting a picture (default 30)\n"
-    "  --window         show the window too (the recording stays the same)\n"
+    "  --window         show the window too, on the display (the recording stays the same)\n"
     "  --overwrite      remove an earlier capture's files in the --out folder that this one\n"
     "                   does not write, once it has succeeded\n"
     "  --quiet          no progress on standard error\n";
