@@ -140,6 +140,16 @@ TEST(Capture, PicturesOfEverySize)
         EXPECT_EQ(std::count(f.begin(), f.end(), 3u), long(w) * h);
         EXPECT_EQ(picture(r, 0), 1u);
     }
+    // a picture of another size: the frames before it keep the size of theirs
+    auto r = capture(probe, {"--frames", "3-5", "--", "resize=5:32x24"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    for (int k : {3, 4, 5}) {
+        int w = 0, h = 0;
+        std::vector<uint32_t> f = frame(r, k, &w, &h);
+        EXPECT_EQ(w, k < 5 ? 64 : 32) << k;
+        EXPECT_EQ(f.size(), k < 5 ? 64u * 48 : 32u * 24) << k;
+        EXPECT_EQ(std::count(f.begin(), f.end(), uint32_t(k + 1)), long(f.size())) << k;
+    }
 }
 
 struct LengthCase {
@@ -538,17 +548,27 @@ TEST(Capture, VideoRates)
 // Evenly spaced thumbnails: the middles of equal stretches of the recording.
 TEST(Capture, ContactSheet)
 {
-    auto r = capture(probe, {"--seconds", "1", "--frames", "0", "--sheet", "4", "--thumb", "16"});
-    ASSERT_EQ(r.status, 0) << r.log;
-    fs::rename(r.dir + "/sheet.png", r.dir + "/frame-999999.png");
-    int w = 0, h = 0;
-    std::vector<uint32_t> sh = frame(r, 999999, &w, &h);
-    EXPECT_EQ(w, 4 + 4 * 20);
-    EXPECT_EQ(h, 4 + 12 + 4);
-    const uint32_t middles[] = {8, 23, 38, 53};  // frames 7, 22, 37, 52 of 60
-    for (int i = 0; i < 4; i++)
-        EXPECT_EQ(sh[size_t(10) * w + 4 + 20 * i + 8], middles[i]) << i;
-    EXPECT_EQ(sh[0], 0x202020u);
+    struct {
+        std::vector<std::string> show;
+        uint32_t middles[4];  // of frames 7, 22, 37, 52 of 60
+    } cases[] = {
+        {{}, {8, 23, 38, 53}},
+        {{"wait=500"}, {0, 0, 8, 23}},  // black until the first picture, in frame 30
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"--seconds", "1", "--frames", "0", "--sheet", "4", "--thumb", "16", "--"};
+        args.insert(args.end(), c.show.begin(), c.show.end());
+        auto r = capture(probe, args);
+        ASSERT_EQ(r.status, 0) << r.log;
+        fs::rename(r.dir + "/sheet.png", r.dir + "/frame-999999.png");
+        int w = 0, h = 0;
+        std::vector<uint32_t> sh = frame(r, 999999, &w, &h);
+        EXPECT_EQ(w, 4 + 4 * 20);
+        EXPECT_EQ(h, 4 + 12 + 4);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(sh[size_t(10) * w + 4 + 20 * i + 8], c.middles[i]) << i;
+        EXPECT_EQ(sh[0], 0x202020u);
+    }
 }
 
 // Every wrong start is refused before the show runs, with a reason.

@@ -94,26 +94,23 @@ bool start_sound(Open &o, const std::string &path)
 
 // WAV keeps 8-bit samples unsigned and 16-bit ones signed little endian: the other SDL
 // formats are turned into those without changing a value.
-bool add_sound(Open &o, const uint8_t *d, size_t n)
+bool add_sound(Open &o, uint8_t *d, size_t n)
 {
     if (o.bytes + n > wav_limit) {
         errno = EFBIG;
         return false;
     }
-    std::vector<uint8_t> b(d, d + n);
-    if (!is16(o.format) && is_signed(o.format))
-        for (uint8_t &v : b)
-            v = uint8_t(v + 128);
-    if (is16(o.format))
-        for (size_t i = 0; i + 1 < n; i += 2) {
-            unsigned v = big(o.format) ? d[i] << 8 | d[i + 1] : d[i] | d[i + 1] << 8;
-            if (!is_signed(o.format))
-                v += 32768;
-            b[i] = uint8_t(v);
-            b[i + 1] = uint8_t(v >> 8);
-        }
+    for (size_t i = 0; i < n && !is16(o.format) && is_signed(o.format); i++)
+        d[i] = uint8_t(d[i] + 128);
+    for (size_t i = 0; i + 1 < n && is16(o.format); i += 2) {
+        unsigned v = big(o.format) ? d[i] << 8 | d[i + 1] : d[i] | d[i + 1] << 8;
+        if (!is_signed(o.format))
+            v += 32768;
+        d[i] = uint8_t(v);
+        d[i + 1] = uint8_t(v >> 8);
+    }
     o.bytes += n;
-    return fwrite(b.data(), 1, n, o.file) == n;
+    return fwrite(d, 1, n, o.file) == n;
 }
 
 bool end_sound(Open &o)
@@ -147,13 +144,14 @@ static int sample(const Open &o, const std::vector<uint8_t> &b, int64_t i)
     return int16_t(b[size_t(2 * i)] | b[size_t(2 * i + 1)] << 8);
 }
 
-std::vector<int16_t> track_samples(const Track &t, int64_t from, int64_t to)
+// Samples from frame `from` to `to` (not included), interleaved, into `out`; `b` holds the
+// samples of the stretch of an open that they read. False when those cannot be read back.
+static bool track_samples(const Track &t, int64_t from, int64_t to, std::vector<int16_t> &out, std::vector<uint8_t> &b)
 {
     const int R = t.rate, C = t.channels;
     // a track position: ticks * R / (1000 * num), rounded to the nearest sample
     auto at = [&](int64_t tick) { return int64_t((__int128(tick) * R * 2 + 1000 * t.num) / (2000 * t.num)); };
-    std::vector<int16_t> out(size_t(to - from) * C, 0);
-    std::vector<uint8_t> b;  // the samples of one stretch that this part of the track reads
+    out.assign(size_t(to - from) * C, 0);
     for (const Open &o : *t.opens) {
         uint64_t frame_bytes = uint64_t(o.channels) * (is16(o.format) ? 2 : 1);
         for (size_t k = 0; k < o.streams.size(); k++) {
@@ -170,7 +168,7 @@ std::vector<int16_t> track_samples(const Track &t, int64_t from, int64_t to)
             b.resize(size_t(uint64_t(hi - lo) * frame_bytes));
             off_t first = off_t(wav_header_bytes + s.first + uint64_t(lo) * frame_bytes);
             if (!b.empty() && pread(fileno(o.file), b.data(), b.size(), first) != ssize_t(b.size()))
-                return {};
+                return false;
             for (int64_t j = j0; j < j1; j++) {
                 double p = pos(j);
                 int64_t i = int64_t(p);
@@ -186,7 +184,7 @@ std::vector<int16_t> track_samples(const Track &t, int64_t from, int64_t to)
             }
         }
     }
-    return out;
+    return true;
 }
 
 bool write_wav(const std::string &path, const Track &t)
@@ -201,10 +199,10 @@ bool write_wav(const std::string &path, const Track &t)
         return false;
     std::vector<uint8_t> d = wav_header(t.rate, t.channels, 16, bytes);
     bool ok = fwrite(d.data(), 1, d.size(), f) == d.size();
-    for (int64_t from = 0; from < t.frames && ok; from += 65536) {  // a stretch at a time
-        int64_t to = std::min(t.frames, from + 65536);
-        std::vector<int16_t> s = track_samples(t, from, to);
-        if (s.size() != size_t(to - from) * t.channels) {  // an open's samples could not be read back
+    std::vector<int16_t> s;
+    std::vector<uint8_t> b;
+    for (int64_t from = 0; from < t.frames && ok; from += 65536) {  // a stretch at a time, in the same buffers
+        if (!track_samples(t, from, std::min(t.frames, from + 65536), s, b)) {
             errno = errno ? errno : EIO;
             ok = false;
             break;

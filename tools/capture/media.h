@@ -30,7 +30,7 @@ bool write_png(const std::string &path, const Image &im);
 // Starts an open's WAV file at `path`; adds the bytes of one callback, in the show's
 // format (EFBIG past what a WAV file holds); finishes the header once the open is over.
 bool start_sound(Open &o, const std::string &path);
-bool add_sound(Open &o, const uint8_t *d, size_t n);
+bool add_sound(Open &o, uint8_t *d, size_t n);  // turns the bytes into the file's form, in place
 bool end_sound(Open &o);
 void close_sound(Open &o);
 
@@ -44,8 +44,6 @@ struct Track {
     int64_t frames;  // samples per channel
 };
 Track track(const std::vector<Open> &opens, int64_t end_tick, int64_t num);
-// Samples from frame `from` to `to` (not included), interleaved.
-std::vector<int16_t> track_samples(const Track &t, int64_t from, int64_t to);
 bool write_wav(const std::string &path, const Track &t);
 
 // A WAV file counts its bytes in 32 bits: it holds at most this much sound.

@@ -244,7 +244,7 @@ void sound_opened()
         r.error = "cannot write the sound into " + (o.kind == FOLDER ? o.out : r.tmp) + ": " + strerror(errno);
 }
 
-void sound_played(const uint8_t *d, size_t n)
+void sound_played(uint8_t *d, size_t n)
 {
     if (add_sound(r.opens.back(), d, n))
         return;

@@ -204,18 +204,22 @@ Ending follow(int fd)
             memcpy(&m, in.data() + pos, sizeof m);
             if (in.size() - pos - sizeof m < m.size)
                 break;
-            const uint8_t *d = in.data() + pos + sizeof m;
+            uint8_t *d = in.data() + pos + sizeof m;  // ours: the sound is turned into its file's form in place
             if (m.type == MSG_PICTURE && m.size >= sizeof(Picture)) {
                 Picture p;
                 memcpy(&p, d, sizeof p);
                 size_t bytes = size_t(p.w) * p.h * 4;
                 const uint8_t *px = p.slot < 0 ? d + sizeof p : slots ? slots + size_t(p.slot) * slot_bytes : nullptr;
                 if (px && m.size == sizeof p + (p.slot < 0 ? bytes : 0) && (p.slot < 0 || bytes <= slot_bytes)) {
-                    if (!r.presented)  // frames before the first picture are black
+                    if (!r.presented) {  // frames before the first picture are black, of its size
+                        r.cur.w = p.w;
+                        r.cur.h = p.h;
                         r.cur.px.assign(size_t(p.w) * p.h, 0);
+                        new_picture();
+                    }
+                    record_until(p.frame);  // the frames that still show the previous picture
                     r.cur.w = p.w;
                     r.cur.h = p.h;
-                    record_until(p.frame);
                     r.cur.px.resize(size_t(p.w) * p.h);
                     memcpy(r.cur.px.data(), px, bytes);
                     // the slot is the show's again (one that has ended needs it no more)
