@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 // libpng's own messages would repeat on every frame of a full disk: the caller says it once.
@@ -87,7 +88,8 @@ static bool big(int format) { return format & 0x1000; }
 // The header is written again, with the sizes, when the open is over.
 bool start_sound(Open &o, const std::string &path)
 {
-    o.file = fopen(path.c_str(), "w+b");
+    o.path = path;
+    o.file = fopen(path.c_str(), "wb");
     std::vector<uint8_t> h = wav_header(o.freq, o.channels, is16(o.format) ? 16 : 8, 0);
     return o.file && fwrite(h.data(), 1, h.size(), o.file) == h.size();
 }
@@ -115,15 +117,13 @@ bool add_sound(Open &o, uint8_t *d, size_t n)
 
 bool end_sound(Open &o)
 {
+    if (!o.file)
+        return true;
     std::vector<uint8_t> h = wav_header(o.freq, o.channels, is16(o.format) ? 16 : 8, o.bytes);
-    return fflush(o.file) == 0 && pwrite(fileno(o.file), h.data(), h.size(), 0) == ssize_t(h.size());
-}
-
-void close_sound(Open &o)
-{
-    if (o.file)
-        fclose(o.file);
+    bool ok = fflush(o.file) == 0 && pwrite(fileno(o.file), h.data(), h.size(), 0) == ssize_t(h.size());
+    ok = fclose(o.file) == 0 && ok;
     o.file = nullptr;
+    return ok;
 }
 
 Track track(const std::vector<Open> &opens, int64_t end_tick, int64_t num)
@@ -167,7 +167,11 @@ static bool track_samples(const Track &t, int64_t from, int64_t to, std::vector<
             int64_t lo = std::min(frames, int64_t(pos(j0))), hi = std::min(frames, int64_t(pos(j1 - 1)) + 2);
             b.resize(size_t(uint64_t(hi - lo) * frame_bytes));
             off_t first = off_t(wav_header_bytes + s.first + uint64_t(lo) * frame_bytes);
-            if (!b.empty() && pread(fileno(o.file), b.data(), b.size(), first) != ssize_t(b.size()))
+            int f = b.empty() ? -1 : open(o.path.c_str(), O_RDONLY | O_CLOEXEC);
+            bool read = b.empty() || (f >= 0 && pread(f, b.data(), b.size(), first) == ssize_t(b.size()));
+            if (f >= 0)
+                close(f);
+            if (!read)
                 return false;
             for (int64_t j = j0; j < j1; j++) {
                 double p = pos(j);

@@ -20,7 +20,8 @@ struct Stream {
 };
 struct Open {
     int freq = 0, format = 0, channels = 0;
-    FILE *file = nullptr;  // the WAV file, its header finished by end_sound
+    std::string path;      // its WAV file
+    FILE *file = nullptr;  // open while the show plays into it, until end_sound
     uint64_t bytes = 0;    // of samples written so far
     std::vector<Stream> streams;  // the stretches of playing, in order
 };
@@ -28,11 +29,11 @@ struct Open {
 // All false on failure, with errno telling why.
 bool write_png(const std::string &path, const Image &im);
 // Starts an open's WAV file at `path`; adds the bytes of one callback, in the show's
-// format (EFBIG past what a WAV file holds); finishes the header once the open is over.
+// format (EFBIG past what a WAV file holds); finishes the header and closes the file once
+// the open is over, so a show that opens its sound again and again holds one file open.
 bool start_sound(Open &o, const std::string &path);
 bool add_sound(Open &o, uint8_t *d, size_t n);  // turns the bytes into the file's form, in place
 bool end_sound(Open &o);
-void close_sound(Open &o);
 
 // The sound as heard, from tick 0 to end_tick (ticks of 1/num ms), at the highest rate and
 // channel count of the opens (44100 Hz mono without any): silence where nothing played.

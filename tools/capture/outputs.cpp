@@ -240,7 +240,7 @@ void sound_opened()
 {
     size_t k = r.opens.size() - 1;
     std::string path = (o.kind == FOLDER ? w.stage : r.tmp) + "/sound-" + std::to_string(k) + ".wav";
-    if (!start_sound(r.opens.back(), path))
+    if ((k > 0 && !end_sound(r.opens[k - 1])) || !start_sound(r.opens.back(), path))
         r.error = "cannot write the sound into " + (o.kind == FOLDER ? o.out : r.tmp) + ": " + strerror(errno);
 }
 
@@ -472,8 +472,8 @@ void write_outputs(i64 frames)
     if ((o.kind == TRACK || (o.kind != SHEET && !r.opens.empty())) && !(r.error = track_too_long(frames)).empty())
         return;
     bool ok = true;
-    for (size_t k = 0; k < r.opens.size() && ok && o.kind != SHEET; k++)
-        ok = end_sound(r.opens[k]);
+    if (!r.opens.empty())
+        ok = end_sound(r.opens.back());  // the others ended as the next began
     if (o.kind == FOLDER) {
         for (size_t k = 0; k < r.opens.size(); k++)
             w.written.push_back("sound-" + std::to_string(k) + ".wav");
@@ -500,8 +500,6 @@ void write_outputs(i64 frames)
     }
     if (!ok)
         r.error = "cannot write " + o.out + ": " + strerror(errno);
-    for (Open &op : r.opens)
-        close_sound(op);
 }
 
 // A successful folder: ours come out of the hidden folder, run.txt last, replacing files
