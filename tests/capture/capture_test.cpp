@@ -488,8 +488,8 @@ TEST(Capture, Window)
         GTEST_SKIP() << "xvfb-run is not installed (Debian package: xvfb)";
     ASSERT_EQ(command(s, "hallek --frames 0,70 --quiet --out " + s.dir + "/headless"), 0);
     // a real window on the X server (the tests' own SDL_VIDEODRIVER=offscreen would show none)
-    int st = std::system(("env -u SDL_VIDEODRIVER xvfb-run -a " BUILD_DIR "/capture hallek --window --frames 0,70 --quiet --out " +
-                          s.dir + "/window 2>" + s.dir + "/log.txt").c_str());
+    int st = std::system(("env -u SDL_VIDEODRIVER xvfb-run -a " BUILD_DIR "/capture hallek --window --frames 0,70 --quiet "
+                          "--out " + s.dir + "/window 2>" + s.dir + "/log.txt").c_str());
     ASSERT_EQ(WEXITSTATUS(st), 0) << slurp(s.dir + "/log.txt");
     for (const char *f : {"/frame-000000.png", "/frame-000070.png"})
         EXPECT_EQ(slurp(s.dir + "/window" + f), slurp(s.dir + "/headless" + f)) << f;
@@ -524,10 +524,11 @@ TEST(Capture, VideoRates)
         for (bool lossless : {false, true}) {
             SCOPED_TRACE(std::string(c.fps) + " " + c.out + (lossless ? " lossless" : ""));
             std::string v = s.dir + "/" + c.out, log;
-            ASSERT_EQ(command(s, probe + " --seconds " + c.seconds + " --fps " + c.fps + (lossless ? " --lossless" : "") + " --quiet --out " +
-                                     v + " -- audio=22050:1:1024", &log), 0) << log;
+            ASSERT_EQ(command(s, probe + " --seconds " + c.seconds + " --fps " + c.fps + (lossless ? " --lossless" : "") +
+                                     " --quiet --out " + v + " -- audio=22050:1:1024", &log), 0) << log;
             ASSERT_EQ(std::system(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                   "stream=r_frame_rate,avg_frame_rate,nb_read_frames -of csv=p=0 " + v + " >" + s.dir + "/probe.txt").c_str()), 0);
+                                   "stream=r_frame_rate,avg_frame_rate,nb_read_frames -of csv=p=0 " + v + " >" + s.dir +
+                                   "/probe.txt").c_str()), 0);
             EXPECT_EQ(slurp(s.dir + "/probe.txt"), std::string(c.rate) + "," + std::to_string(c.frames) + "\n");
             ASSERT_EQ(std::system(("ffprobe -v error -select_streams a:0 -show_entries stream=codec_type -of csv=p=0 " + v +
                                    " >" + s.dir + "/probe.txt").c_str()), 0);
@@ -535,7 +536,8 @@ TEST(Capture, VideoRates)
             if (!lossless)
                 continue;
             std::string raw = s.dir + "/v.rgb";
-            ASSERT_EQ(std::system(("ffmpeg -v error -y -i " + v + " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " + raw).c_str()), 0);
+            ASSERT_EQ(std::system(("ffmpeg -v error -y -i " + v + " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " +
+                                   raw).c_str()), 0);
             std::string px = slurp(raw);
             ASSERT_EQ(px.size(), size_t(c.frames) * 64 * 48 * 3);
             for (int k = 0; k < c.frames; k++) {  // picture k is the colour k + 1

@@ -249,7 +249,8 @@ void sound_played(uint8_t *d, size_t n)
     if (add_sound(r.opens.back(), d, n))
         return;
     if (errno == EFBIG)
-        r.error = "the sound of audio open " + std::to_string(r.opens.size() - 1) + " is more than a WAV file holds (4 GiB)";
+        r.error = "the sound of audio open " + std::to_string(r.opens.size() - 1) +
+                  " is more than a WAV file holds (4 GiB)";
     else
         r.error = "cannot write the sound into " + (o.kind == FOLDER ? o.out : r.tmp) + ": " + strerror(errno);
 }
@@ -457,8 +458,8 @@ i64 judge(const Ending &e)
     if (r.error.empty() && frames == 0 && (o.kind == VIDEO || o.kind == SHEET))
         r.error = "the show ended before its first frame: a video or a contact sheet needs one";
     if (r.error.empty() && (o.kind == SHEET || o.want_sheet) && w.sheet.taken == 0 && !w.thumb_at.empty())
-        r.error = "the show ended after " + std::to_string(frames) + " frames, before the contact sheet's first thumbnail (frame " +
-                  std::to_string(w.thumb_at[0]) + "): give a shorter length";
+        r.error = "the show ended after " + std::to_string(frames) + " frames, before the contact sheet's first " +
+                  "thumbnail (frame " + std::to_string(w.thumb_at[0]) + "): give a shorter length";
     progress(true);
     if (int failed = w.png.finish(); failed && r.error.empty())
         r.error = "cannot write the PNG frames into " + o.out + ": " + strerror(failed);
