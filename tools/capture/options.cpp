@@ -325,7 +325,7 @@ void parse_options(int argc, char **argv)
     if (o.total < 1)
         bad("the length holds no frame at %lld/%lld fps", (long long)o.num, (long long)o.den);
     if (o.total > 100000000)
-        bad("the length is too long");
+        bad("the length is too long: %lld frames, of at most 100000000", (long long)o.total);
     if (!o.frames.empty() && o.frames.back().second >= o.total)
         bad("frame %lld is beyond the length (%lld frames)", (long long)o.frames.back().second, (long long)o.total);
 }

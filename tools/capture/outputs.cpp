@@ -199,7 +199,7 @@ static void record(i64 k)
         sheet_add(w.sheet, r.cur);
     if (o.kind == VIDEO && r.error.empty()) {
         if (!w.to_encoder && !start_encoder())
-            r.error = "cannot start ffmpeg";
+            r.error = std::string("cannot start ffmpeg: ") + strerror(errno);
         else if (r.cur.w != w.vw || r.cur.h != w.vh)
             r.error = "the picture changed size during the recording: a video needs one size";
         else if (fwrite(r.cur.px.data(), 4, r.cur.px.size(), w.to_encoder) != r.cur.px.size())

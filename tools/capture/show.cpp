@@ -145,7 +145,7 @@ int start_show(const std::string &preload, const std::string &events_file)
 {
     int p[2], back[2];
     if (pipe2(p, O_CLOEXEC) != 0)
-        bad("cannot make a pipe");
+        bad("cannot make a pipe: %s", strerror(errno));
     fcntl(p[1], F_SETPIPE_SZ, 1 << 20);  // room for more than a message at a time
     int child_fd = fcntl(p[1], F_DUPFD, 10);  // without close-on-exec: the show inherits it
     std::vector<std::string> env = show_environment(child_fd, preload, events_file);
@@ -169,7 +169,7 @@ int start_show(const std::string &preload, const std::string &events_file)
         if (fd >= 0)
             close(fd);
     if (r.pid < 0)
-        r.error = "cannot start " + o.program;
+        r.error = "cannot start " + o.program + ": " + strerror(errno);
     return p[0];
 }
 
