@@ -834,7 +834,7 @@ TEST(Capture, FullDisk)
         {"PNG frames", "", "hallek --seconds 5 --quiet --out disk/f", 1,
          "capture: hallek: cannot write the PNG frames into disk/f: No space left on device", "f\n"},
         {"the key script in a full temporary folder", full, "hallek --seconds 1 --until-exit --keys space@f30 --quiet --out o.wav", 2,
-         "capture: cannot write into a temporary folder in disk/t", "fill\nt\n"},
+         "capture: cannot write into a temporary folder in disk/t: No space left on device", "fill\nt\n"},
         {"the video in a full temporary folder", full, "hallek --seconds 5 --quiet --out o.mkv", 1,
          "capture: hallek: ffmpeg could not make o.mkv: ", "fill\nt\n"},
     };

@@ -40,10 +40,10 @@ int main(int argc, char **argv)
     r.work = r.tmp + "/show";
     // the key script goes in a file: in the environment a long one would stop the show starting
     std::string events = r.tmp + "/events.txt";
+    errno = 0;
     std::ofstream script(events);
     script << o.events;
     script.close();
-    errno = 0;
     if (!script || mkdir(r.work.c_str(), 0700) != 0) {  // a full disk: the show would miss its keys
         int e = errno ? errno : ENOSPC;  // what a stream that failed on the way leaves unsaid
         std::error_code ec;
