@@ -993,7 +993,9 @@ TEST(Capture, OneCaptureAtATime)
     for (const Busy &c : cases) {
         SCOPED_TRACE(c.out);
         std::string d = s.dir, out = std::string(" --quiet --out ") + c.out;
-        std::string run = "cd " + d + " && rm -rf out v.wav* && (" BUILD_DIR "/capture hallek --seconds 3600" + out +
+        // the killed run's temporary folder stays: it is made in the scratch folder
+        std::string run = "cd " + d + " && rm -rf out v.wav* && mkdir -p tmp && export TMPDIR=" + d + "/tmp && (" BUILD_DIR
+                          "/capture hallek --seconds 3600" + out +
                           " 2>first.txt & c=$!; for i in $(seq 200); do ls " + c.under_way +
                           " >/dev/null 2>&1 && break; sleep 0.05; done; " BUILD_DIR "/capture hallek --seconds 1" + out +
                           " 2>second.txt; echo $? >second.rc; ls -A out 2>/dev/null | grep -c capture >stages.txt; "
