@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What recording costs: each show run alone on the virtual clock under the preload library
 # (its pictures go nowhere), against captures of the same length to a contact sheet, to PNG
-# frames and to a video, side by side; prints the times and their ratios to the show alone.
+# frames and to a video, side by side; prints the times and their ratios to the show alone;
+# then the command's own peak memory for a long sheet and a long recording with sound.
 #   bench/capture.sh [BUILD_FOLDER] [RUNS]    (default: build, best of 3)
 set -euo pipefail
 
@@ -42,3 +43,19 @@ for entry in hallek:20:dummy ambrell:20:dummy orrimar:5:offscreen; do
     printf '%-8s %4s %8s %8s %8s %8s   %s\n' "$show" "$seconds" "$a" "$s" "$f" "$v" \
         "$(awk -v a="$a" -v s="$s" -v f="$f" -v v="$v" 'BEGIN { printf "%.2f %.2f %.2f", s / a, f / a, v / a }')"
 done
+
+# The command's own peak memory (not its show's), in MB: its high-water mark, read until it ends.
+peak() {
+    rm -rf "$tmp/out" "$tmp/out.png"
+    "$@" >/dev/null 2>&1 &
+    local pid=$! hwm=0 v
+    while kill -0 "$pid" 2>/dev/null; do
+        v=$(awk '/^VmHWM/ { print $2 }' "/proc/$pid/status" 2>/dev/null) && [ -n "$v" ] && hwm=$v
+        sleep 0.05
+    done
+    wait "$pid" || true
+    echo $((hwm / 1024))
+}
+echo "peak memory of the command: $(peak "$build/capture" lunvik --seconds 17 --sheet 1000 --quiet --out "$tmp/out.png") MB" \
+    "for lunvik's 1000-thumbnail sheet, $(peak "$build/capture" sornel --fps 1 --seconds 600 --frames 0 --quiet \
+    --out "$tmp/out") MB for 10 minutes of sornel with its sound"

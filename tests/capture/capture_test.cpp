@@ -140,6 +140,16 @@ TEST(Capture, PicturesOfEverySize)
         EXPECT_EQ(std::count(f.begin(), f.end(), 3u), long(w) * h);
         EXPECT_EQ(picture(r, 0), 1u);
     }
+    // a picture of another size: the frames before it keep the size of theirs
+    auto r = capture(probe, {"--frames", "3-5", "--", "resize=5:32x24"});
+    ASSERT_EQ(r.status, 0) << r.log;
+    for (int k : {3, 4, 5}) {
+        int w = 0, h = 0;
+        std::vector<uint32_t> f = frame(r, k, &w, &h);
+        EXPECT_EQ(w, k < 5 ? 64 : 32) << k;
+        EXPECT_EQ(f.size(), k < 5 ? 64u * 48 : 32u * 24) << k;
+        EXPECT_EQ(std::count(f.begin(), f.end(), uint32_t(k + 1)), long(f.size())) << k;
+    }
 }
 
 struct LengthCase {
@@ -216,11 +226,19 @@ TEST(Capture, SoundBuffers)
     EXPECT_EQ(sound(late).samples.size(), 23u * 1024);
     EXPECT_EQ(track(late).samples, std::vector<int16_t>(s.samples.begin(), s.samples.begin() + 22050));
 
+    // a show that never opens its sound has no track in its folder; a .wav output of it
+    // is silence as long as the picture
     auto silent = capture(probe, {"--frames", "0-9"});
-    Wav q = track(silent);
+    ASSERT_EQ(silent.status, 0) << silent.log;
+    EXPECT_EQ(text(silent, "sound.wav"), "");
+    EXPECT_NE(text(silent, "run.txt").find("sound_opens 0\n"), std::string::npos);
+    CaptureRun alone;  // a folder holding just the track
+    Scratch sc;
+    alone.dir = sc.dir;
+    ASSERT_EQ(command(sc, probe + " --seconds 0.166667 --quiet --out " + sc.dir + "/sound.wav"), 0);
+    Wav q = track(alone);
     EXPECT_EQ(q.rate, 44100);
     EXPECT_EQ(q.samples, std::vector<int16_t>(10 * 735, 0));  // 10 frames of silence
-    EXPECT_TRUE(sound(silent).samples.empty());
 }
 
 struct FormatCase {
@@ -437,42 +455,123 @@ TEST(Capture, Video)
     EXPECT_GT(fs::file_size(s.dir + "/a.mp4"), 1000u);
 }
 
-// Watching the window changes nothing in the recording.
-TEST(Capture, WindowRecordsTheSame)
+struct BadCase {
+    std::string args;
+    int status;
+    std::string says;
+};
+
+// Watching the window changes nothing in the recording; a window nobody can see is
+// refused, with the reason.
+TEST(Capture, Window)
 {
+    Scratch s;
+    const BadCase cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 2,
+         "capture: --window needs a display, and there is none here (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        {"env SDL_VIDEODRIVER=dummy DISPLAY=:0", 2,
+         "capture: --window shows nothing with SDL_VIDEODRIVER=dummy: unset it to watch the show\n"},
+        // SDL falls back to a driver that shows nothing: the run stops at the first picture
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:2147483", 1,
+         "capture: hallek: --window: no display could be opened for the window (SDL fell back to its offscreen driver)\n"},
+    };
+    for (const BadCase &c : cases) {
+        SCOPED_TRACE(c.args);
+        int st = std::system((c.args + " " BUILD_DIR "/capture hallek --window --seconds 1000 --quiet --out " + s.dir +
+                              "/none 2>" + s.dir + "/log.txt").c_str());
+        EXPECT_EQ(WEXITSTATUS(st), c.status);
+        std::string log = slurp(s.dir + "/log.txt");
+        EXPECT_EQ(log.substr(0, log.find("capture: the show's stderr.txt")), c.says);
+        EXPECT_TRUE(frame(CaptureRun{0, 0, 0, s.dir + "/none", ""}, 0).empty());
+    }
     if (std::system("command -v xvfb-run >/dev/null") != 0)
         GTEST_SKIP() << "xvfb-run is not installed (Debian package: xvfb)";
-    Scratch s;
     ASSERT_EQ(command(s, "hallek --frames 0,70 --quiet --out " + s.dir + "/headless"), 0);
-    int st = std::system(("xvfb-run -a " BUILD_DIR "/capture hallek --window --frames 0,70 --quiet --out " + s.dir +
-                          "/window 2>" + s.dir + "/log.txt").c_str());
+    // a real window on the X server (the tests' own SDL_VIDEODRIVER=offscreen would show none)
+    int st = std::system(("env -u SDL_VIDEODRIVER xvfb-run -a " BUILD_DIR "/capture hallek --window --frames 0,70 --quiet "
+                          "--out " + s.dir + "/window 2>" + s.dir + "/log.txt").c_str());
     ASSERT_EQ(WEXITSTATUS(st), 0) << slurp(s.dir + "/log.txt");
     for (const char *f : {"/frame-000000.png", "/frame-000070.png"})
         EXPECT_EQ(slurp(s.dir + "/window" + f), slurp(s.dir + "/headless" + f)) << f;
     EXPECT_FALSE(slurp(s.dir + "/window/frame-000070.png").empty());
 }
 
+struct RateCase {
+    const char *fps, *seconds;
+    const char *out;
+    int frames;        // decoded
+    const char *rate;  // as ffprobe reads it: the frame rate, and the average rate
+};
+
+// A video holds exactly the frames recorded, at the rate asked, in either container and
+// either quality, with its sound; the lossless ones hold each frame's own picture.
+TEST(Capture, VideoRates)
+{
+    if (std::system("command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed (Debian package: ffmpeg)";
+    const RateCase cases[] = {
+        {"60", "1", "v.mp4", 60, "60/1,60/1"},
+        {"60", "1", "v.mkv", 60, "60/1,60/1"},
+        {"60000/1001", "1", "v.mp4", 59, "60000/1001,60000/1001"},
+        // Matroska times are whole milliseconds and its frame duration whole nanoseconds:
+        // 16683333 ns is the nearest to 1001/60000 s, which ffprobe reads as this
+        {"60000/1001", "1", "v.mkv", 59, "19001/317,19001/317"},
+        {"1000", "0.1", "v.mp4", 100, "1000/1,1000/1"},
+        {"1000", "0.1", "v.mkv", 100, "1000/1,0/0"},  // ffprobe gives Matroska no average from 1000 fps up
+    };
+    Scratch s;
+    for (const RateCase &c : cases)
+        for (bool lossless : {false, true}) {
+            SCOPED_TRACE(std::string(c.fps) + " " + c.out + (lossless ? " lossless" : ""));
+            std::string v = s.dir + "/" + c.out, log;
+            ASSERT_EQ(command(s, probe + " --seconds " + c.seconds + " --fps " + c.fps + (lossless ? " --lossless" : "") +
+                                     " --quiet --out " + v + " -- audio=22050:1:1024", &log), 0) << log;
+            ASSERT_EQ(std::system(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                   "stream=r_frame_rate,avg_frame_rate,nb_read_frames -of csv=p=0 " + v + " >" + s.dir +
+                                   "/probe.txt").c_str()), 0);
+            EXPECT_EQ(slurp(s.dir + "/probe.txt"), std::string(c.rate) + "," + std::to_string(c.frames) + "\n");
+            ASSERT_EQ(std::system(("ffprobe -v error -select_streams a:0 -show_entries stream=codec_type -of csv=p=0 " + v +
+                                   " >" + s.dir + "/probe.txt").c_str()), 0);
+            EXPECT_EQ(slurp(s.dir + "/probe.txt"), "audio\n");
+            if (!lossless)
+                continue;
+            std::string raw = s.dir + "/v.rgb";
+            ASSERT_EQ(std::system(("ffmpeg -v error -y -i " + v + " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 " +
+                                   raw).c_str()), 0);
+            std::string px = slurp(raw);
+            ASSERT_EQ(px.size(), size_t(c.frames) * 64 * 48 * 3);
+            for (int k = 0; k < c.frames; k++) {  // picture k is the colour k + 1
+                const char *f = px.data() + size_t(k) * 64 * 48 * 3;
+                ASSERT_EQ(uint8_t(f[1]) << 8 | uint8_t(f[2]), k + 1) << "frame " << k;
+            }
+        }
+}
+
 // Evenly spaced thumbnails: the middles of equal stretches of the recording.
 TEST(Capture, ContactSheet)
 {
-    auto r = capture(probe, {"--seconds", "1", "--frames", "0", "--sheet", "4", "--thumb", "16"});
-    ASSERT_EQ(r.status, 0) << r.log;
-    fs::rename(r.dir + "/sheet.png", r.dir + "/frame-999999.png");
-    int w = 0, h = 0;
-    std::vector<uint32_t> sh = frame(r, 999999, &w, &h);
-    EXPECT_EQ(w, 4 + 4 * 20);
-    EXPECT_EQ(h, 4 + 12 + 4);
-    const uint32_t middles[] = {8, 23, 38, 53};  // frames 7, 22, 37, 52 of 60
-    for (int i = 0; i < 4; i++)
-        EXPECT_EQ(sh[size_t(10) * w + 4 + 20 * i + 8], middles[i]) << i;
-    EXPECT_EQ(sh[0], 0x202020u);
+    struct {
+        std::vector<std::string> show;
+        uint32_t middles[4];  // of frames 7, 22, 37, 52 of 60
+    } cases[] = {
+        {{}, {8, 23, 38, 53}},
+        {{"wait=500"}, {0, 0, 8, 23}},  // black until the first picture, in frame 30
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"--seconds", "1", "--frames", "0", "--sheet", "4", "--thumb", "16", "--"};
+        args.insert(args.end(), c.show.begin(), c.show.end());
+        auto r = capture(probe, args);
+        ASSERT_EQ(r.status, 0) << r.log;
+        fs::rename(r.dir + "/sheet.png", r.dir + "/frame-999999.png");
+        int w = 0, h = 0;
+        std::vector<uint32_t> sh = frame(r, 999999, &w, &h);
+        EXPECT_EQ(w, 4 + 4 * 20);
+        EXPECT_EQ(h, 4 + 12 + 4);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(sh[size_t(10) * w + 4 + 20 * i + 8], c.middles[i]) << i;
+        EXPECT_EQ(sh[0], 0x202020u);
+    }
 }
-
-struct BadCase {
-    std::string args;
-    int status;
-    const char *says;
-};
 
 // Every wrong start is refused before the show runs, with a reason.
 TEST(Capture, BadUse)
@@ -495,14 +594,20 @@ TEST(Capture, BadUse)
         {probe + " --fps 60000/1001 --keys space@f99999999999999" + out, 2, "bad time 'f99999999999999'"},
         {probe + " --fps 1/9999999 --seconds 99999999999999" + out, 2, "bad --fps"},
         {probe + " --keys space" + out, 2, "bad --keys item 'space'"},
+        {probe + " --keys space@f1," + out, 2, "bad --keys 'space@f1,': an empty item (a comma too many)"},
+        {probe + " --frames 0,1, --seconds 1" + out, 2, "bad --frames '0,1,': an empty item (a comma too many)"},
         {probe + " --keys motion*0@f1" + out, 2, "bad motion burst"},
         {probe + " --bogus" + out, 2, "unknown option '--bogus'"},
         {probe + " --start-ticks 4294967296" + out, 2, "bad --start-ticks '4294967296'"},
         {probe + " --start-ticks -1" + out, 2, "bad --start-ticks '-1'"},
         {probe + " --seconds" + out, 2, "bad --seconds '--out'"},
         {probe + " --lossless" + out, 2, "--lossless is for a .mp4 or .mkv"},
-        {probe + " --out /proc/no/such/folder", 2, "cannot write into the folder"},
-        {probe + " --out " + s.dir + "/missing/v.mp4", 2, "cannot write"},
+        {probe + " --out /proc/no/such/folder", 2, "cannot make the folder /proc/no/such/folder: No such file or directory"},
+        {probe + " --out /sys/capture-out", 2, "cannot make the folder /sys/capture-out: Operation not permitted"},
+        {probe + " --out " + s.dir + "/missing/v.mp4", 2,
+         "cannot write " + s.dir + "/missing/v.mp4: there is no folder " + s.dir + "/missing"},
+        {probe + " --out /sys/v.png", 2, "cannot write /sys/v.png: Permission denied"},  // even for root
+        {probe + " --out " + s.dir + "/log.txt", 2, "it is a file, not a folder"},
         {probe + " --out " + s.dir + "/folder.wav", 2, "it is a folder"},  // refused before, not after the run
         {probe + " --out " + s.dir + "/folder.mp4", 2, "it is a folder"},
         {"PATH=" + s.dir + " " BUILD_DIR "/capture " + probe + " --out " + s.dir + "/v.mp4", 2, "Debian package: ffmpeg"},
@@ -578,6 +683,7 @@ struct FailCase {
     const char *says;
     int exit_status;
     const char *exit_line;  // in run.txt
+    int frames;             // run.txt's count
 };
 
 // A run that goes wrong fails, says why, shows the show's stderr.txt and leaves no
@@ -585,12 +691,13 @@ struct FailCase {
 TEST(Capture, FailedRuns)
 {
     const FailCase cases[] = {
-        {{"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"}, "exited early, with status 7, at frame 5", 7, "exit 7"},
-        {{"--seconds", "1", "--", "crash=3"}, "killed by signal 6", -1, "exit signal-6"},
-        {{"--seconds", "0.5", "--until-exit"}, "did not end within the length (30 frames)", -1, "exit running"},
-        {{"--seconds", "1", "--timeout", "0.5", "--", "still"}, "never presented a picture", -1, "exit running"},
+        // the frames before its exit, as --until-exit records them
+        {{"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"}, "exited early, with status 7, at frame 5", 7, "exit 7", 5},
+        {{"--seconds", "1", "--", "crash=3"}, "killed by signal 6", -1, "exit signal-6", 2},
+        {{"--seconds", "0.5", "--until-exit"}, "did not end within the length (30 frames)", -1, "exit running", 30},
+        {{"--seconds", "1", "--timeout", "0.5", "--", "still"}, "never presented a picture", -1, "exit running", 0},
         {{"--seconds", "1", "--timeout", "3", "--", "stall=4"}, "presented no new picture for 3 s of real time after frame 3", -1,
-         "exit running"},
+         "exit running", 3},
     };
     for (const FailCase &c : cases) {
         SCOPED_TRACE(c.says);
@@ -600,6 +707,7 @@ TEST(Capture, FailedRuns)
         EXPECT_EQ(r.exit_status, c.exit_status);
         EXPECT_NE(text(r, "run.txt").find("complete no"), std::string::npos);
         EXPECT_NE(text(r, "run.txt").find(c.exit_line), std::string::npos);
+        EXPECT_EQ(r.frames, c.frames);
         EXPECT_TRUE(frame(r, 0).empty());
     }
     auto r = capture(probe, {"--seconds", "1", "--", "exit=5:7", "say=probe-was-here"});
@@ -643,14 +751,15 @@ TEST(Capture, FailuresLeaveNoDebris)
     const std::string user = "mkdir -p out && echo -n mine >out/soundtrack.wav && echo -n mine >out/frame-of-mind.png";
     const std::string earlier = "mkdir -p out && " BUILD_DIR "/capture hallek --frames 0-2 --quiet --out out && echo -n mine "
                                 ">out/notes.txt && echo -n mine >out/frame-mine.png";
-    const std::string was = "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt "
-                            "sound.wav ";
+    const std::string was = "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt ";
     std::string ranges, motions, keys;
     for (int i = 0; i < 20; i++)  // expanded, these ranges would need gigabytes
         ranges += (i ? "," : "") + std::to_string(i * 10000001) + "-" + std::to_string(i * 10000001 + 10000000);
     const Debris cases[] = {
-        {"a track longer than a WAV file holds", "mkdir out", p + "--fps 1/1000000 --seconds 100000000 --out out/x.wav", 1,
-         "capture: " + probe + ": a sound track of 100000000 s at 44100 Hz, 1 channel, is more than a WAV file holds", ""},
+        {"a silent track longer than a WAV file holds, stopped at its second frame", "mkdir out",
+         p + "--fps 1/1000000 --seconds 100000000 --out out/x.wav", 1,
+         "capture: " + probe + ": the show has played no sound by frame 1 (1000000 s), and its silent track at 44100 Hz "
+         "would be more than a WAV file holds (4 GiB)", ""},
         {"the same, stopped when the show opens its sound", "mkdir out",
          p + "--fps 1/1000000 --seconds 100000000 --out out/x.wav -- audio=22050:2:1024", 1,
          "capture: " + probe + ": a sound track of 100000000 s at 22050 Hz, 2 channels, is more", ""},
@@ -664,15 +773,17 @@ TEST(Capture, FailuresLeaveNoDebris)
         {"a name the show did not write this time", earlier + " && echo -n mine >out/stdout.txt",
          "hallek --frames 0-2 --quiet --out out", 1,
          "capture: hallek: the folder out holds stdout.txt, which this capture did not write: give --overwrite",
-         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "
-         "stdout.txt:mine "},
+         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt stdout.txt:mine "},
+        {"an earlier track beside a show that plays no sound", earlier + " && echo -n mine >out/sound.wav",
+         "hallek --frames 0-2 --quiet --out out", 1,
+         "capture: hallek: the folder out holds sound.wav, which this capture did not write: give --overwrite",
+         was + "sound.wav:mine "},
         {"the same names again", earlier, "hallek --frames 0-2 --sheet 1 --quiet --out out", 0, "",
-         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt sheet.png "
-         "sound.wav "},
+         "frame-000000.png frame-000001.png frame-000002.png frame-mine.png:mine notes.txt:mine run.txt sheet.png "},
         {"--overwrite, and the run fails", earlier, p + "--overwrite --seconds 1 --out out -- exit=5:7", 1,
          "capture: " + probe + ": the show exited early", was},
         {"--overwrite, and the run succeeds", earlier, "hallek --overwrite --frames 1 --quiet --out out", 0, "",
-         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "},
+         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt "},
         {"a folder of a capture's name", "mkdir -p out/frame-000001.png && echo -n mine >out/frame-000000.png",
          p + "--frames 0-1 --out out", 2, "capture: the folder out holds a folder frame-000001.png, where a capture writes a file",
          "frame-000000.png:mine frame-000001.png "},
@@ -683,7 +794,7 @@ TEST(Capture, FailuresLeaveNoDebris)
          "capture: the key script queues more than 100000 mouse motions in all", ""},
         // last: the check below reads what it wrote
         {"--overwrite into the current folder", earlier, "hallek --overwrite --frames 1 --quiet --out .", 0, "",
-         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt sound.wav "},
+         "frame-000001.png frame-mine.png:mine notes.txt:mine run.txt "},
     };
     for (const Debris &c : cases) {
         SCOPED_TRACE(c.what);
@@ -723,7 +834,7 @@ TEST(Capture, FullDisk)
         {"PNG frames", "", "hallek --seconds 5 --quiet --out disk/f", 1,
          "capture: hallek: cannot write the PNG frames into disk/f: No space left on device", "f\n"},
         {"the key script in a full temporary folder", full, "hallek --seconds 1 --until-exit --keys space@f30 --quiet --out o.wav", 2,
-         "capture: cannot write into a temporary folder in disk/t", "fill\nt\n"},
+         "capture: cannot write into a temporary folder in disk/t: No space left on device", "fill\nt\n"},
         {"the video in a full temporary folder", full, "hallek --seconds 5 --quiet --out o.mkv", 1,
          "capture: hallek: ffmpeg could not make o.mkv: ", "fill\nt\n"},
     };
@@ -799,4 +910,105 @@ TEST(Capture, LongKeyScript)
     ASSERT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(lines(r, "frame 1000 at 16683: key down 120").size(), 180u);
     EXPECT_EQ(lines(r, "frame 1049 at 17500: key down 120").size(), 180u);
+}
+
+struct LongCase {
+    const char *what;
+    std::string args;   // of the capture command, with its --out under the scratch folder
+    int status;
+    std::string says;   // its standard error starts with this
+    std::string left;   // the scratch folder's out, listed
+    long peak_kb;       // the most memory the command (or its show) may take
+};
+
+// The far ends of the lengths: a silent show's long folder capture holds its frames and
+// no track of silence; a track that could never fit a WAV file stops the run once that
+// is certain; a long sound track and a sheet of a thousand thumbnails are made without
+// holding more than a frame or two besides; a sheet too large to make stops at once.
+TEST(Capture, ExtremeLengths)
+{
+    if (std::system("test -x /usr/bin/time") != 0)
+        GTEST_SKIP() << "/usr/bin/time is not installed (Debian package: time)";
+    Scratch s;
+    const std::string p = probe + " --quiet ";
+    const LongCase cases[] = {
+        {"a silent show for 50000 s, past what a WAV track holds at 44100 Hz",
+         p + "--fps 0.01 --seconds 50000 --frames 0,499 --out out", 0, "",
+         "frame-000000.png frame-000499.png run.txt stdout.txt ", 200000},
+        {"its track alone, for 5000000 s: stopped at frame 487 of 50000",
+         p + "--fps 0.01 --seconds 5000000 --out out/x.wav", 1,
+         "capture: " + probe + ": the show has played no sound by frame 487 (48700 s)", "", 200000},
+        {"1000 thumbnails of 640 x 480: 1.2 GB of pictures before",
+         p + "--seconds 17 --sheet 1000 --out out/s.png -- size=640x480", 0, "", "s.png ", 250000},
+        {"1000 thumbnails of 4096 x 2048 at full size: 33 GB, refused at the first picture",
+         p + "--seconds 17 --sheet 1000 --thumb 4096 --out out/s.png -- size=4096x2048", 1,
+         "capture: " + probe + ": a contact sheet of 1000 thumbnails of 4096 x 2048 is 16404 x 513004 pixels, more than a "
+         "sheet can be", "", 500000},
+        // last: its track is read below
+        {"900 s of 44100 Hz stereo: 160 MB of sound, held in memory twice before",
+         p + "--fps 1 --seconds 900 --frames 0 --out out -- audio=44100:2:4096", 0, "",
+         "frame-000000.png run.txt sound-0.wav sound.wav stdout.txt ", 200000},
+    };
+    for (const LongCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string d = s.dir;
+        ASSERT_EQ(std::system(("rm -rf " + d + "/out && mkdir " + d + "/out").c_str()), 0);
+        int st = std::system(("cd " + d + " && /usr/bin/time -f %M -o " + d + "/peak.txt " BUILD_DIR "/capture " + c.args +
+                              " 2>" + d + "/log.txt").c_str());
+        std::string log = slurp(d + "/log.txt");
+        EXPECT_EQ(WEXITSTATUS(st), c.status) << log;
+        EXPECT_EQ(log.rfind(c.says, 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), c.status ? 1 : 0) << log;
+        EXPECT_EQ(listing(d + "/out"), c.left);
+        std::string peak = slurp(d + "/peak.txt");
+        EXPECT_LT(std::atol(peak.substr(peak.rfind('\n', peak.size() - 2) + 1).c_str()), c.peak_kb) << peak;
+    }
+    CaptureRun r;
+    r.dir = s.dir + "/out";
+    Wav t = track(r), o = sound(r);
+    ASSERT_EQ(t.samples.size(), 900u * 44100 * 2);
+    EXPECT_EQ(o.samples.size(), (900u * 44100 / 4096 + 2) * 4096 * 2);
+    for (size_t i = 0; i < t.samples.size(); i += 999983)  // the callback's count, as it wrote it
+        ASSERT_EQ(t.samples[i], int16_t(i / 2 + (i % 2) * 1000)) << i;
+}
+
+// While a capture runs into a folder or a file, a second one into the same is refused
+// before its show starts, and leaves the first one's work alone; once the first has been
+// killed (it cannot clean up then), the lock is gone and a capture there succeeds.
+TEST(Capture, OneCaptureAtATime)
+{
+    Scratch s;
+    struct Busy {
+        const char *out;
+        const char *under_way;  // there once the first run is well under way
+        std::string says;
+    } cases[] = {
+        {"out", "out/.capture-*/frame-000030.png",
+         "capture: the folder out is in use by another capture: wait until it ends, or give another --out\n"},
+        {"./out/../out", "out/.capture-*/frame-000030.png",
+         "capture: the folder ./out/../out is in use by another capture: wait until it ends, or give another --out\n"},
+        {"v.wav", "v.wav.partial",
+         "capture: another capture is writing v.wav: wait until it ends, or give another --out\n"},
+    };
+    for (const Busy &c : cases) {
+        SCOPED_TRACE(c.out);
+        std::string d = s.dir, out = std::string(" --quiet --out ") + c.out;
+        // the killed run's temporary folder stays: it is made in the scratch folder
+        std::string run = "cd " + d + " && rm -rf out v.wav* && mkdir -p tmp && export TMPDIR=" + d + "/tmp && (" BUILD_DIR
+                          "/capture hallek --seconds 3600" + out +
+                          " 2>first.txt & c=$!; for i in $(seq 200); do ls " + c.under_way +
+                          " >/dev/null 2>&1 && break; sleep 0.05; done; " BUILD_DIR "/capture hallek --seconds 1" + out +
+                          " 2>second.txt; echo $? >second.rc; ls -A out 2>/dev/null | grep -c capture >stages.txt; "
+                          "kill -KILL $c; wait $c 2>/dev/null; " BUILD_DIR "/capture hallek --seconds 1" + out + " 2>third.txt; echo $? >third.rc)";
+        std::system(run.c_str());
+        EXPECT_EQ(slurp(d + "/second.rc"), "2\n");
+        EXPECT_EQ(slurp(d + "/second.txt"), c.says);
+        if (c.out[0] != 'v') {
+            EXPECT_EQ(slurp(d + "/stages.txt"), "1\n");  // the first run's own, and no other
+        }
+        EXPECT_EQ(slurp(d + "/third.rc"), "0\n") << slurp(d + "/third.txt");
+        EXPECT_EQ(slurp(d + "/first.txt"), "");
+    }
+    EXPECT_EQ(fs::file_size(s.dir + "/v.wav"), 44u + 44100 * 2);  // the third run's second of silence
+    EXPECT_FALSE(fs::exists(s.dir + "/v.wav.partial"));
 }

@@ -2,10 +2,11 @@
 // and writes on standard output what it saw of the clock, events, sound and time.
 //   capture_probe [gl] [delay=MS] [drain] [quitkey] [exit=FRAME:STATUS] [crash=FRAME]
 //                 [audio=FREQ:CHANNELS:SAMPLES] [reopen=FRAME:FREQ] [still] [size=WxH] [say=TEXT]
-//                 [u8] [msb] [skip] [stall=FRAME]
+//                 [u8] [msb] [skip] [stall=FRAME] [wait=MS] [resize=FRAME:WxH]
 // Picture n (from 0) is filled with the colour n + 1; with "gl" it sets a pixel-store
 // state of its own and prints it after every swap; "still" never presents, "stall"
-// stops presenting at that frame. The sound is
+// stops presenting at that frame; "wait" delays before the first picture, "resize" sets
+// a video mode of another size at that frame. The sound is
 // signed 16-bit little endian, or unsigned 8-bit (u8), or big endian (msb); with "skip"
 // every second callback writes nothing.
 #include <SDL.h>
@@ -60,7 +61,7 @@ int SDL_main(int argc, char **argv)
 {
     bool gl = false, drain = false, quitkey = false, still = false;
     int delay = -1, exit_at = -1, status = 0, crash_at = -1, reopen_at = -1, reopen_freq = 0, stall_at = -1;
-    int w = 64, h = 48;
+    int w = 64, h = 48, wait = 0, resize_at = -1, rw = 0, rh = 0;
     for (int i = 1; i < argc; i++) {
         int a, b, c;
         if (!strcmp(argv[i], "gl")) gl = true;
@@ -76,6 +77,8 @@ int SDL_main(int argc, char **argv)
         else if (sscanf(argv[i], "crash=%d", &a) == 1) crash_at = a;
         else if (sscanf(argv[i], "stall=%d", &a) == 1) stall_at = a;
         else if (sscanf(argv[i], "size=%dx%d", &a, &b) == 2) w = a, h = b;
+        else if (sscanf(argv[i], "wait=%d", &a) == 1) wait = a;
+        else if (sscanf(argv[i], "resize=%d:%dx%d", &a, &b, &c) == 3) resize_at = a, rw = b, rh = c;
         else if (sscanf(argv[i], "reopen=%d:%d", &a, &b) == 2) reopen_at = a, reopen_freq = b;
         else if (sscanf(argv[i], "audio=%d:%d:%d", &a, &b, &c) == 3) open_audio(a, b, c);
     }
@@ -89,6 +92,8 @@ int SDL_main(int argc, char **argv)
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, 5);
     }
+    if (wait)
+        SDL_Delay(Uint32(wait));
     for (int n = 0;; n++) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -112,6 +117,8 @@ int SDL_main(int argc, char **argv)
         }
         if (n == stall_at)
             still = true;
+        if (n == resize_at)
+            screen = SDL_SetVideoMode(rw, rh, 32, gl ? SDL_OPENGL : 0);
         if (still)
             continue;
         printf("present %d at %u\n", n, SDL_GetTicks());

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 static std::string read_file(const std::string &path)
@@ -30,21 +32,24 @@ int main(int argc, char **argv)
     const char *t = getenv("TMPDIR");
     std::string tmpl = std::string(t && *t ? t : "/tmp") + "/capture-XXXXXX";
     if (!mkdtemp(&tmpl[0])) {
+        int e = errno;
         drop_output();
-        bad("cannot make a temporary folder in %s", t && *t ? t : "/tmp");
+        bad("cannot make a temporary folder in %s: %s", t && *t ? t : "/tmp", strerror(e));
     }
     r.tmp = tmpl;
     r.work = r.tmp + "/show";
     // the key script goes in a file: in the environment a long one would stop the show starting
     std::string events = r.tmp + "/events.txt";
+    errno = 0;
     std::ofstream script(events);
     script << o.events;
     script.close();
-    if (mkdir(r.work.c_str(), 0700) != 0 || !script) {  // a full disk: the show would miss its keys
+    if (!script || mkdir(r.work.c_str(), 0700) != 0) {  // a full disk: the show would miss its keys
+        int e = errno ? errno : ENOSPC;  // what a stream that failed on the way leaves unsaid
         std::error_code ec;
         fs::remove_all(r.tmp, ec);
         drop_output();
-        bad("cannot write into a temporary folder in %s", t && *t ? t : "/tmp");
+        bad("cannot write into a temporary folder in %s: %s", t && *t ? t : "/tmp", strerror(e));
     }
     int from_show = start_show(preload, events);
     start_outputs();

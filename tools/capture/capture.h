@@ -85,6 +85,9 @@ void prepare_output();
 void drop_output();      // what prepare_output made, when the run cannot start
 void start_outputs();
 void record_until(i64 k);
+void new_picture();   // r.cur has changed
+void sound_opened();  // r.opens has a new open
+void sound_played(uint8_t *d, size_t n);
 std::string track_too_long(i64 frames);
 i64 judge(const Ending &e);
 void write_outputs(i64 frames);

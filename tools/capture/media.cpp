@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 // libpng's own messages would repeat on every frame of a full disk: the caller says it once.
 static void png_failed(png_structp p, png_const_charp) { png_longjmp(p, 1); }
@@ -56,13 +58,9 @@ static void put32(std::vector<uint8_t> &b, uint32_t v)
     put16(b, v >> 16);
 }
 
-// A WAV file's header, for `bytes` of samples; nullptr when it cannot be written.
-static FILE *start_wav(const std::string &path, int rate, int channels, int bits, uint64_t bytes)
+// A WAV file's header, for `bytes` of samples.
+static std::vector<uint8_t> wav_header(int rate, int channels, int bits, uint64_t bytes)
 {
-    if (bytes > wav_limit) {
-        errno = EFBIG;
-        return nullptr;
-    }
     std::vector<uint8_t> h;
     h.insert(h.end(), {'R', 'I', 'F', 'F'});
     put32(h, uint32_t(36 + bytes));
@@ -76,18 +74,10 @@ static FILE *start_wav(const std::string &path, int rate, int channels, int bits
     put16(h, unsigned(bits));
     h.insert(h.end(), {'d', 'a', 't', 'a'});
     put32(h, uint32_t(bytes));
-    FILE *f = fopen(path.c_str(), "wb");
-    if (f && fwrite(h.data(), 1, h.size(), f) != h.size()) {
-        fclose(f);
-        return nullptr;
-    }
-    return f;
+    return h;
 }
 
-static bool end_wav(FILE *f, bool ok)
-{
-    return fclose(f) == 0 && ok;
-}
+static const uint64_t wav_header_bytes = 44;
 
 // SDL's format word: the low byte is the sample size in bits, bit 15 marks signed
 // samples and bit 12 big-endian ones.
@@ -95,34 +85,45 @@ static bool is16(int format) { return (format & 0xFF) == 16; }
 static bool is_signed(int format) { return format & 0x8000; }
 static bool big(int format) { return format & 0x1000; }
 
-// Sample i of an open as a signed 16-bit value.
-static int sample(const Open &o, size_t i)
+// The header is written again, with the sizes, when the open is over.
+bool start_sound(Open &o, const std::string &path)
 {
-    if (!is16(o.format)) {
-        int v = o.data[i];
-        return (is_signed(o.format) ? int8_t(v) : v - 128) * 256;
-    }
-    unsigned v = big(o.format) ? o.data[2 * i] << 8 | o.data[2 * i + 1] : o.data[2 * i] | o.data[2 * i + 1] << 8;
-    return is_signed(o.format) ? int16_t(v) : int(v) - 32768;
+    o.path = path;
+    o.file = fopen(path.c_str(), "wb");
+    std::vector<uint8_t> h = wav_header(o.freq, o.channels, is16(o.format) ? 16 : 8, 0);
+    return o.file && fwrite(h.data(), 1, h.size(), o.file) == h.size();
 }
 
 // WAV keeps 8-bit samples unsigned and 16-bit ones signed little endian: the other SDL
 // formats are turned into those without changing a value.
-bool write_wav(const std::string &path, const Open &o)
+bool add_sound(Open &o, uint8_t *d, size_t n)
 {
-    std::vector<uint8_t> d(o.data);
-    int bits = is16(o.format) ? 16 : 8;
-    for (size_t i = 0; i < d.size() / (bits / 8); i++) {
-        if (bits == 8) {
-            d[i] = uint8_t(sample(o, i) / 256 + 128);
-        } else {
-            uint16_t v = uint16_t(sample(o, i));
-            d[2 * i] = uint8_t(v);
-            d[2 * i + 1] = uint8_t(v >> 8);
-        }
+    if (o.bytes + n > wav_limit) {
+        errno = EFBIG;
+        return false;
     }
-    FILE *f = start_wav(path, o.freq, o.channels, bits, d.size());
-    return f && end_wav(f, d.empty() || fwrite(d.data(), 1, d.size(), f) == d.size());
+    for (size_t i = 0; i < n && !is16(o.format) && is_signed(o.format); i++)
+        d[i] = uint8_t(d[i] + 128);
+    for (size_t i = 0; i + 1 < n && is16(o.format); i += 2) {
+        unsigned v = big(o.format) ? d[i] << 8 | d[i + 1] : d[i] | d[i + 1] << 8;
+        if (!is_signed(o.format))
+            v += 32768;
+        d[i] = uint8_t(v);
+        d[i + 1] = uint8_t(v >> 8);
+    }
+    o.bytes += n;
+    return fwrite(d, 1, n, o.file) == n;
+}
+
+bool end_sound(Open &o)
+{
+    if (!o.file)
+        return true;
+    std::vector<uint8_t> h = wav_header(o.freq, o.channels, is16(o.format) ? 16 : 8, o.bytes);
+    bool ok = fflush(o.file) == 0 && pwrite(fileno(o.file), h.data(), h.size(), 0) == ssize_t(h.size());
+    ok = fclose(o.file) == 0 && ok;
+    o.file = nullptr;
+    return ok;
 }
 
 Track track(const std::vector<Open> &opens, int64_t end_tick, int64_t num)
@@ -135,89 +136,153 @@ Track track(const std::vector<Open> &opens, int64_t end_tick, int64_t num)
     return {&opens, end_tick, num, R, C, int64_t(__int128(end_tick) * R / (1000 * num))};
 }
 
-std::vector<int16_t> track_samples(const Track &t, int64_t from, int64_t to)
+// Sample i of a stretch of an open's WAV samples, as a signed 16-bit value.
+static int sample(const Open &o, const std::vector<uint8_t> &b, int64_t i)
+{
+    if (!is16(o.format))
+        return (int(b[size_t(i)]) - 128) * 256;
+    return int16_t(b[size_t(2 * i)] | b[size_t(2 * i + 1)] << 8);
+}
+
+// Samples from frame `from` to `to` (not included), interleaved, into `out`; `b` holds the
+// samples of the stretch of an open that they read. False when those cannot be read back.
+static bool track_samples(const Track &t, int64_t from, int64_t to, std::vector<int16_t> &out, std::vector<uint8_t> &b)
 {
     const int R = t.rate, C = t.channels;
     // a track position: ticks * R / (1000 * num), rounded to the nearest sample
     auto at = [&](int64_t tick) { return int64_t((__int128(tick) * R * 2 + 1000 * t.num) / (2000 * t.num)); };
-    std::vector<int16_t> out(size_t(to - from) * C, 0);
+    out.assign(size_t(to - from) * C, 0);
     for (const Open &o : *t.opens) {
-        size_t frame_bytes = size_t(o.channels) * (is16(o.format) ? 2 : 1);
+        uint64_t frame_bytes = uint64_t(o.channels) * (is16(o.format) ? 2 : 1);
         for (size_t k = 0; k < o.streams.size(); k++) {
             const Stream &s = o.streams[k];
-            size_t last = k + 1 < o.streams.size() ? o.streams[k + 1].first : o.data.size();
+            uint64_t last = k + 1 < o.streams.size() ? o.streams[k + 1].first : o.bytes;
             int64_t frames = int64_t((last - s.first) / frame_bytes);
             int64_t start = at(s.start), stop = std::min(t.frames, at(s.stop < 0 ? t.end_tick : s.stop));
-            size_t base = s.first / frame_bytes;
-            for (int64_t j = std::max(start, from); j < std::min(stop, to); j++) {
-                // the same rate copies samples; another rate is interpolated linearly
-                double pos = double(j - start) * o.freq / R;
-                int64_t i = int64_t(pos);
-                double f = pos - double(i);
+            int64_t j0 = std::max(start, from), j1 = std::min(stop, to);
+            if (j0 >= j1 || frames == 0)
+                continue;
+            // the same rate copies samples; another rate is interpolated linearly
+            auto pos = [&](int64_t j) { return double(j - start) * o.freq / R; };
+            int64_t lo = std::min(frames, int64_t(pos(j0))), hi = std::min(frames, int64_t(pos(j1 - 1)) + 2);
+            b.resize(size_t(uint64_t(hi - lo) * frame_bytes));
+            off_t first = off_t(wav_header_bytes + s.first + uint64_t(lo) * frame_bytes);
+            int f = b.empty() ? -1 : open(o.path.c_str(), O_RDONLY | O_CLOEXEC);
+            bool read = b.empty() || (f >= 0 && pread(f, b.data(), b.size(), first) == ssize_t(b.size()));
+            if (f >= 0)
+                close(f);
+            if (!read)
+                return false;
+            for (int64_t j = j0; j < j1; j++) {
+                double p = pos(j);
+                int64_t i = int64_t(p);
+                double f = p - double(i);
                 if (i >= frames)
                     break;
                 for (int c = 0; c < C; c++) {
                     int oc = std::min(c, o.channels - 1);
-                    double a = sample(o, size_t(base + i) * o.channels + oc);
-                    double b = i + 1 < frames ? sample(o, size_t(base + i + 1) * o.channels + oc) : a;
-                    out[size_t(j - from) * C + c] = int16_t(std::lround(a + (b - a) * f));
+                    double a = sample(o, b, (i - lo) * o.channels + oc);
+                    double n = i + 1 < frames ? sample(o, b, (i + 1 - lo) * o.channels + oc) : a;
+                    out[size_t(j - from) * C + c] = int16_t(std::lround(a + (n - a) * f));
                 }
             }
         }
     }
-    return out;
+    return true;
 }
 
 bool write_wav(const std::string &path, const Track &t)
 {
-    FILE *f = start_wav(path, t.rate, t.channels, 16, uint64_t(t.frames) * t.channels * 2);
+    uint64_t bytes = uint64_t(t.frames) * t.channels * 2;
+    if (bytes > wav_limit) {
+        errno = EFBIG;
+        return false;
+    }
+    FILE *f = fopen(path.c_str(), "wb");
     if (!f)
         return false;
-    bool ok = true;
-    std::vector<uint8_t> d;
-    for (int64_t from = 0; from < t.frames && ok; from += 65536) {  // a stretch at a time
-        std::vector<int16_t> s = track_samples(t, from, std::min(t.frames, from + 65536));
+    std::vector<uint8_t> d = wav_header(t.rate, t.channels, 16, bytes);
+    bool ok = fwrite(d.data(), 1, d.size(), f) == d.size();
+    std::vector<int16_t> s;
+    std::vector<uint8_t> b;
+    for (int64_t from = 0; from < t.frames && ok; from += 65536) {  // a stretch at a time, in the same buffers
+        if (!track_samples(t, from, std::min(t.frames, from + 65536), s, b)) {
+            errno = errno ? errno : EIO;
+            ok = false;
+            break;
+        }
         d.clear();
         for (int16_t v : s)
             put16(d, uint16_t(v));
         ok = fwrite(d.data(), 1, d.size(), f) == d.size();
     }
-    return end_wav(f, ok);
+    return fclose(f) == 0 && ok;
 }
 
-Image sheet(const std::vector<Image> &pictures, int thumb_w, int cols)
+// The largest sheet made: libpng writes no side longer than a million pixels, and a
+// sheet of more than 2^28 pixels (1 GiB while it is made) is surely a mistake.
+static const int64_t sheet_side = 1000000, sheet_pixels = int64_t(1) << 28;
+static const int gap = 4;  // between thumbnails, and round them
+
+std::string sheet_layout(Sheet &s, int n, int cols, int thumb_w, int w, int h)
 {
-    const int gap = 4;
-    Image s;
-    if (pictures.empty())
-        return s;
-    int w = pictures[0].w, h = pictures[0].h;
-    int tw = std::min(thumb_w, w), th = std::max(1, h * tw / w);
-    int n = int(pictures.size()), rows = (n + cols - 1) / cols;
-    cols = std::min(cols, n);
-    s.w = gap + cols * (tw + gap);
-    s.h = gap + rows * (th + gap);
-    s.px.assign(size_t(s.w) * s.h, 0x202020);
-    for (int k = 0; k < n; k++) {
-        const Image &p = pictures[size_t(k)];
-        int ox = gap + (k % cols) * (tw + gap), oy = gap + (k / cols) * (th + gap);
-        for (int ty = 0; ty < th; ty++) {
-            for (int tx = 0; tx < tw; tx++) {
-                // each thumbnail pixel is the mean of the source pixels it covers
-                int x0 = tx * p.w / tw, x1 = std::max(x0 + 1, (tx + 1) * p.w / tw);
-                int y0 = ty * p.h / th, y1 = std::max(y0 + 1, (ty + 1) * p.h / th);
-                unsigned r = 0, g = 0, b = 0, c = 0;
-                for (int y = y0; y < y1 && y < p.h; y++)
-                    for (int x = x0; x < x1 && x < p.w; x++, c++) {
-                        uint32_t v = p.px[size_t(y) * p.w + x];
-                        r += v >> 16 & 255;
-                        g += v >> 8 & 255;
-                        b += v & 255;
-                    }
-                if (c)
-                    s.px[size_t(oy + ty) * s.w + ox + tx] = (r / c) << 16 | (g / c) << 8 | b / c;
-            }
+    s.tw = std::min(thumb_w, w);
+    s.th = std::max(1, int(int64_t(h) * s.tw / w));
+    s.n = n;
+    s.cols = std::min(cols, n);
+    int64_t rows = (n + cols - 1) / cols, sw = gap + int64_t(s.cols) * (s.tw + gap), sh = gap + rows * (s.th + gap);
+    if (sw > sheet_side || sh > sheet_side || sw * sh > sheet_pixels) {
+        char b[300];
+        snprintf(b, sizeof b,
+                 "a contact sheet of %d thumbnails of %d x %d is %lld x %lld pixels, more than a sheet can be "
+                 "(a million a side, 2^28 in all): give a smaller --sheet or --thumb",
+                 n, s.tw, s.th, (long long)sw, (long long)sh);
+        return b;
+    }
+    s.im.w = int(sw);
+    s.im.h = int(sh);
+    s.im.px.assign(size_t(sw * sh), 0x202020);
+    return "";
+}
+
+void sheet_add(Sheet &s, const Image &p)
+{
+    if (s.taken >= s.n)
+        return;
+    int k = s.taken++, tw = s.tw, th = s.th;
+    int ox = gap + (k % s.cols) * (tw + gap), oy = gap + (k / s.cols) * (th + gap);
+    for (int ty = 0; ty < th; ty++) {
+        for (int tx = 0; tx < tw; tx++) {
+            // each thumbnail pixel is the mean of the source pixels it covers
+            int x0 = tx * p.w / tw, x1 = std::max(x0 + 1, (tx + 1) * p.w / tw);
+            int y0 = ty * p.h / th, y1 = std::max(y0 + 1, (ty + 1) * p.h / th);
+            unsigned r = 0, g = 0, b = 0, c = 0;
+            for (int y = y0; y < y1 && y < p.h; y++)
+                for (int x = x0; x < x1 && x < p.w; x++, c++) {
+                    uint32_t v = p.px[size_t(y) * p.w + x];
+                    r += v >> 16 & 255;
+                    g += v >> 8 & 255;
+                    b += v & 255;
+                }
+            if (c)
+                s.im.px[size_t(oy + ty) * s.im.w + ox + tx] = (r / c) << 16 | (g / c) << 8 | b / c;
         }
     }
-    return s;
+}
+
+// Fewer thumbnails than planned (the show ended first): the rows after the last go, and
+// with fewer than a row the columns after it; what stays is where it was.
+void sheet_trim(Sheet &s)
+{
+    if (s.taken == s.n)
+        return;
+    int cols = std::min(s.cols, s.taken), rows = (s.taken + s.cols - 1) / s.cols;
+    int w = gap + cols * (s.tw + gap), h = gap + rows * (s.th + gap);
+    for (int y = 0; y < h; y++)  // row y moves to y * w, never past where it was
+        std::copy_n(s.im.px.begin() + ptrdiff_t(y) * s.im.w, w, s.im.px.begin() + ptrdiff_t(y) * w);
+    s.im.w = w;
+    s.im.h = h;
+    s.im.px.resize(size_t(w) * h);
+    s.n = s.taken;
+    s.cols = cols;
 }

@@ -29,7 +29,7 @@ static const char usage[] =
     "  --sheet N        thumbnails on the contact sheet (default 12); in a folder, adds sheet.png\n"
     "  --thumb W        width of a thumbnail in pixels (default 160)\n"
     "  --timeout S      real seconds a show may go without presenting a picture (default 30)\n"
-    "  --window         show the window too (the recording stays the same)\n"
+    "  --window         show the window too, on the display (the recording stays the same)\n"
     "  --overwrite      remove an earlier capture's files in the --out folder that this one\n"
     "                   does not write, once it has succeeded\n"
     "  --quiet          no progress on standard error\n";
@@ -81,11 +81,22 @@ static bool parse_fraction(const std::string &s, i64 *p, i64 *q)
     return true;
 }
 
+// The items of a list separated by commas, an empty one (a comma too many) among them.
+static std::vector<std::string> items_of(const std::string &s)
+{
+    std::vector<std::string> v;
+    size_t a = 0;
+    for (size_t c; (c = s.find(',', a)) != std::string::npos; a = c + 1)
+        v.push_back(s.substr(a, c - a));
+    v.push_back(s.substr(a));
+    return v;
+}
+
 static void parse_frames(const std::string &s)
 {
-    std::stringstream in(s);
-    std::string item;
-    while (std::getline(in, item, ',')) {
+    for (const std::string &item : items_of(s)) {
+        if (item.empty())
+            bad("bad --frames '%s': an empty item (a comma too many)", s.c_str());
         size_t dash = item.find('-');
         i64 a, b;
         bool ok = dash == std::string::npos ? parse_int(item, &a) && (b = a, true)
@@ -158,9 +169,9 @@ static std::string resolve_keys(const std::string &script)
     };
     std::vector<Item> items;
     i64 motions = 0;  // queued at once, they are held in memory: bounded in all
-    std::stringstream in(script);
-    std::string item;
-    while (std::getline(in, item, ',')) {
+    for (const std::string &item : script.empty() ? std::vector<std::string>() : items_of(script)) {
+        if (item.empty())
+            bad("bad --keys '%s': an empty item (a comma too many)", script.c_str());
         size_t at = item.rfind('@');
         if (at == std::string::npos || at == 0)
             bad("bad --keys item '%s' (write WHAT@fN or WHAT@Nms)", item.c_str());
@@ -295,6 +306,13 @@ void parse_options(int argc, char **argv)
              : ends_with(o.out, ".wav")                           ? TRACK
              : ends_with(o.out, ".png")                           ? SHEET
                                                                   : FOLDER;
+    if (o.window) {  // the user asked to watch: a run that shows nothing is refused
+        const char *driver = getenv("SDL_VIDEODRIVER");
+        if (driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy")))
+            bad("--window shows nothing with SDL_VIDEODRIVER=%s: unset it to watch the show", driver);
+        if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
+            bad("--window needs a display, and there is none here (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    }
     if (o.lossless && o.kind != VIDEO)
         bad("--lossless is for a .mp4 or .mkv output");
     if (!o.frames.empty() && o.kind != FOLDER)
@@ -307,7 +325,7 @@ void parse_options(int argc, char **argv)
     if (o.total < 1)
         bad("the length holds no frame at %lld/%lld fps", (long long)o.num, (long long)o.den);
     if (o.total > 100000000)
-        bad("the length is too long");
+        bad("the length is too long: %lld frames, of at most 100000000", (long long)o.total);
     if (!o.frames.empty() && o.frames.back().second >= o.total)
         bad("frame %lld is beyond the length (%lld frames)", (long long)o.frames.back().second, (long long)o.total);
 }

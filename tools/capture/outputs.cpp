@@ -2,6 +2,8 @@
 // video, made aside and put in place only once the run has succeeded.
 #include "capture.h"
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -122,7 +124,8 @@ static struct {
     FILE *to_encoder = nullptr;
     int vw = 0, vh = 0;        // the video's size
     std::vector<i64> thumb_at; // frames for the contact sheet
-    std::vector<Image> thumbs;
+    Sheet sheet;
+    int sheet_w = 0, sheet_h = 0;  // the size of picture the sheet is laid out for
     PngWriter png;
     std::vector<std::string> written;  // the names of our files in an output folder
     bool earlier = false;      // the output folder holds files of our names (an earlier capture)
@@ -157,7 +160,9 @@ static bool start_encoder()
 {
     w.vw = r.cur.w;
     w.vh = r.cur.h;
-    w.video = r.tmp + "/video.mkv";
+    // in the container of the output, whose times the copy keeps exactly (Matroska's are
+    // whole milliseconds, MP4's counted in the rate's own units)
+    w.video = r.tmp + (ends_with(o.out, ".mkv") ? "/video.mkv" : "/video.mp4");
     std::string size = std::to_string(w.vw) + "x" + std::to_string(w.vh);
     std::string rate = std::to_string(o.num) + "/" + std::to_string(o.den);
     std::vector<std::string> a = {find_on_path("ffmpeg"), "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
@@ -191,10 +196,10 @@ static void record(i64 k)
         w.png.add(w.stage + "/" + w.written.back(), r.cur);
     }
     if (std::binary_search(w.thumb_at.begin(), w.thumb_at.end(), k))
-        w.thumbs.push_back(r.cur);
+        sheet_add(w.sheet, r.cur);
     if (o.kind == VIDEO && r.error.empty()) {
         if (!w.to_encoder && !start_encoder())
-            r.error = "cannot start ffmpeg";
+            r.error = std::string("cannot start ffmpeg: ") + strerror(errno);
         else if (r.cur.w != w.vw || r.cur.h != w.vh)
             r.error = "the picture changed size during the recording: a video needs one size";
         else if (fwrite(r.cur.px.data(), 4, r.cur.px.size(), w.to_encoder) != r.cur.px.size())
@@ -206,8 +211,48 @@ static void record(i64 k)
 
 void record_until(i64 k)
 {
-    while (r.next < k && r.next < o.total && !interrupted)  // an interrupted run records no more
+    while (r.next < k && r.next < o.total && !interrupted && r.error.empty())  // a failed run records no more
         record(r.next);
+}
+
+// The picture on the virtual screen has changed. A contact sheet is laid out for the first
+// picture, and again for the first thumbnail's if that is of another size: one too large
+// to make fails the run then, before any work.
+void new_picture()
+{
+    if ((o.kind == SHEET || o.want_sheet) && w.sheet.taken == 0 && (r.cur.w != w.sheet_w || r.cur.h != w.sheet_h)) {
+        w.sheet_w = r.cur.w;
+        w.sheet_h = r.cur.h;
+        w.sheet.im = Image();
+        r.error = sheet_layout(w.sheet, int(w.thumb_at.size()), 4, o.thumb, r.cur.w, r.cur.h);
+    }
+    // a show that has opened no sound yet has a silent 44100 Hz track: once that can no
+    // longer fit a WAV file, the run fails then, not at the end of its length
+    if (o.kind == TRACK && r.opens.empty() && r.error.empty() && !track_too_long(r.last_frame).empty())
+        r.error = "the show has played no sound by frame " + std::to_string(r.last_frame) + " (" +
+                  std::to_string(r.last_frame * o.den / o.num) + " s), and its silent track at 44100 Hz would be more " +
+                  "than a WAV file holds (4 GiB)";
+}
+
+// Each open's samples go into their own WAV file as the show plays them: in the folder
+// output as sound-K.wav, else in our temporary folder, where the track is made from them.
+void sound_opened()
+{
+    size_t k = r.opens.size() - 1;
+    std::string path = (o.kind == FOLDER ? w.stage : r.tmp) + "/sound-" + std::to_string(k) + ".wav";
+    if ((k > 0 && !end_sound(r.opens[k - 1])) || !start_sound(r.opens.back(), path))
+        r.error = "cannot write the sound into " + (o.kind == FOLDER ? o.out : r.tmp) + ": " + strerror(errno);
+}
+
+void sound_played(uint8_t *d, size_t n)
+{
+    if (add_sound(r.opens.back(), d, n))
+        return;
+    if (errno == EFBIG)
+        r.error = "the sound of audio open " + std::to_string(r.opens.size() - 1) +
+                  " is more than a WAV file holds (4 GiB)";
+    else
+        r.error = "cannot write the sound into " + (o.kind == FOLDER ? o.out : r.tmp) + ": " + strerror(errno);
 }
 
 // Empty, or why a track of `frames` frames at the rate and channels of the opens so far
@@ -279,14 +324,30 @@ static bool ours(const std::string &name)
            name == "stderr.txt";
 }
 
-// Checks that the output can be written, before the show starts. A folder's files are
+// Why a file could not be made at `path`: a missing folder is named.
+static std::string reason(const std::string &path, int e)
+{
+    std::string dir = fs::path(path).parent_path().string();
+    if (e == ENOENT && !dir.empty() && !fs::exists(dir))
+        return "there is no folder " + dir;
+    return strerror(e);
+}
+
+// Checks that the output can be written, before the show starts, and holds it for this
+// run alone: a lock that ends with the process, however it ends. A folder's files are
 // made in a hidden folder inside it and moved out once the run has succeeded, so a
 // failed or interrupted run leaves whatever was there before.
 void prepare_output()
 {
     std::error_code ec;
     if (o.kind == FOLDER) {
-        fs::create_directories(o.out, ec);
+        if (fs::exists(o.out, ec) && !fs::is_directory(o.out, ec))
+            bad("cannot write into %s: it is a file, not a folder", o.out.c_str());
+        if (!fs::create_directories(o.out, ec) && ec)
+            bad("cannot make the folder %s: %s", o.out.c_str(), ec.message().c_str());
+        int dir = open(o.out.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // held to the end
+        if (dir >= 0 && flock(dir, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            bad("the folder %s is in use by another capture: wait until it ends, or give another --out", o.out.c_str());
         std::vector<std::string> others;  // of our names, that this run will surely not write
         for (const auto &d : fs::directory_iterator(o.out, ec)) {
             std::string name = d.path().filename().string();
@@ -301,6 +362,8 @@ void prepare_output()
             if ((k >= 0 && (k >= o.total || !wanted(k) || name != name_of(k))) || (name == "sheet.png" && !o.want_sheet))
                 others.push_back(name);
         }
+        if (ec)
+            bad("cannot read the folder %s: %s", o.out.c_str(), ec.message().c_str());
         std::sort(others.begin(), others.end());
         if (!others.empty() && !o.overwrite)
             bad("the folder %s holds %s%s, which this capture would not write: give --overwrite to remove them, or "
@@ -309,18 +372,38 @@ void prepare_output()
                 others.size() > 1 ? (" and " + std::to_string(others.size() - 1) + " more").c_str() : "");
         std::string tmpl = o.out + "/.capture-XXXXXX";
         if (!mkdtemp(&tmpl[0]))
-            bad("cannot write into the folder %s", o.out.c_str());
+            bad("cannot write into the folder %s: %s", o.out.c_str(), strerror(errno));
         w.stage = tmpl;
         return;
     }
     if (fs::is_directory(o.out, ec))  // found now, not after the whole run
         bad("cannot write %s: it is a folder", o.out.c_str());
-    w.partial = o.out + ".partial";
-    FILE *f = fopen(w.partial.c_str(), "wb");
-    if (!f || fclose(f) != 0)
-        bad("cannot write %s", o.out.c_str());
+    // opened without emptying it, as another capture may be writing it; and locked only
+    // if it is still the file of that name (not one just finished and renamed)
+    std::string partial = o.out + ".partial";
+    int f = -1;
+    for (int tries = 0; f < 0; tries++) {
+        f = open(partial.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (f < 0)
+            bad("cannot write %s: %s", o.out.c_str(), reason(o.out, errno).c_str());
+        if (flock(f, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+            bad("another capture is writing %s: wait until it ends, or give another --out", o.out.c_str());
+        struct stat a, b;
+        if (fstat(f, &a) != 0 || stat(partial.c_str(), &b) != 0 || a.st_ino != b.st_ino || a.st_dev != b.st_dev) {
+            close(f);
+            f = -1;
+            if (tries == 3)
+                bad("cannot write %s: another capture keeps writing it", o.out.c_str());
+        }
+    }
+    w.partial = partial;  // ours from here on, held to the end
+    if (ftruncate(f, 0) != 0) {
+        int e = errno;
+        drop_output();
+        bad("cannot write %s: %s", o.out.c_str(), strerror(e));
+    }
     if (o.kind == VIDEO && find_on_path("ffmpeg").empty()) {
-        unlink(w.partial.c_str());
+        drop_output();
         bad("a video needs ffmpeg, which is not installed here (Debian package: ffmpeg)");
     }
 }
@@ -363,15 +446,20 @@ i64 judge(const Ending &e)
                       std::to_string(e.tick / (1000 * o.den)) + " of " + std::to_string(o.total);
         else if (!r.presented && !(o.until_exit && e.by_exit))
             r.error = "the show never presented a picture";
-        if (e.by_exit)
-            frames = std::min(o.total, e.tick / (1000 * o.den));
     }
+    // a show that exits has the frames that ended before it did, whether it was asked to
+    // (--until-exit) or exited early: run.txt counts the same either way
+    if (e.by_exit)
+        frames = std::min(o.total, e.tick / (1000 * o.den));
     if (r.error.empty() && r.presented)
         record_until(frames);
-    if (!r.error.empty() || !r.presented)
+    if ((!r.error.empty() && !e.by_exit) || !r.presented)
         frames = std::min(frames, r.next);
     if (r.error.empty() && frames == 0 && (o.kind == VIDEO || o.kind == SHEET))
         r.error = "the show ended before its first frame: a video or a contact sheet needs one";
+    if (r.error.empty() && (o.kind == SHEET || o.want_sheet) && w.sheet.taken == 0 && !w.thumb_at.empty())
+        r.error = "the show ended after " + std::to_string(frames) + " frames, before the contact sheet's first " +
+                  "thumbnail (frame " + std::to_string(w.thumb_at[0]) + "): give a shorter length";
     progress(true);
     if (int failed = w.png.finish(); failed && r.error.empty())
         r.error = "cannot write the PNG frames into " + o.out + ": " + strerror(failed);
@@ -382,26 +470,31 @@ i64 judge(const Ending &e)
 void write_outputs(i64 frames)
 {
     Track sound = track(r.opens, frames * 1000 * o.den, o.num);
-    if (o.kind != SHEET && !(o.kind == VIDEO && r.opens.empty()) && !(r.error = track_too_long(frames)).empty())
+    if ((o.kind == TRACK || (o.kind != SHEET && !r.opens.empty())) && !(r.error = track_too_long(frames)).empty())
         return;
     bool ok = true;
+    if (!r.opens.empty())
+        ok = end_sound(r.opens.back());  // the others ended as the next began
     if (o.kind == FOLDER) {
-        for (size_t k = 0; k < r.opens.size() && ok; k++) {
+        for (size_t k = 0; k < r.opens.size(); k++)
             w.written.push_back("sound-" + std::to_string(k) + ".wav");
-            ok = write_wav(w.stage + "/" + w.written.back(), r.opens[k]);
-        }
-        if (ok) {
+        // A show that never opens its sound gets no sound.wav (run.txt says sound_opens 0): a
+        // track of silence as long as the picture would tell nothing more, and cost gigabytes,
+        // or more than a WAV file holds, for a long recording of frames.
+        if (ok && !r.opens.empty()) {
             w.written.push_back("sound.wav");
             ok = write_wav(w.stage + "/sound.wav", sound);
         }
         if (ok && o.want_sheet) {
             w.written.push_back("sheet.png");
-            ok = write_png(w.stage + "/sheet.png", sheet(w.thumbs, o.thumb, 4));
+            sheet_trim(w.sheet);
+            ok = write_png(w.stage + "/sheet.png", w.sheet.im);
         }
     } else if (o.kind == TRACK) {
         ok = write_wav(w.partial, sound);
     } else if (o.kind == SHEET) {
-        ok = write_png(w.partial, sheet(w.thumbs, o.thumb, 4));
+        sheet_trim(w.sheet);
+        ok = write_png(w.partial, w.sheet.im);
     } else if (std::string why = finish_video(r.opens.empty() ? nullptr : &sound); !why.empty()) {
         r.error = "ffmpeg could not make " + o.out + ": " + why;
         return;

@@ -324,12 +324,26 @@ static void take_surface(SDL_Surface *s)
     send_picture(pixels, s->w, s->h);
 }
 
+// A watched show that found no display runs on a driver that shows nothing: the command
+// is told at its first present.
+static void check_display()
+{
+    static bool checked;
+    if (!watched || checked)
+        return;
+    checked = true;
+    char name[64] = "";
+    if (SDL_VideoDriverName(name, sizeof name) && (!strcmp(name, "offscreen") || !strcmp(name, "dummy")))
+        send(MSG_HEADLESS, name, uint32_t(strlen(name)));
+}
+
 extern "C" int SDL_Flip(SDL_Surface *screen)
 {
     static auto f = real<int (*)(SDL_Surface *)>("SDL_Flip");
     SDL_Surface *s = SDL_GetVideoSurface();
     if (!on || !s || (s->flags & SDL_OPENGL))
         return f(screen);
+    check_display();
     take_surface(s);
     // nobody sees the headless window: the real present would only copy the picture
     // about, and the screen surface holds the same pixels either way
@@ -385,6 +399,7 @@ extern "C" void SDL_GL_SwapBuffers(void)
     SDL_Surface *s = SDL_GetVideoSurface();
     if (!on || !s)
         return f();
+    check_display();
     take_gl(s->w, s->h);
     f();
     present_done();

@@ -33,6 +33,7 @@ enum : uint32_t {
     MSG_STOP,         // int64 tick: playback stops (pause or close)
     MSG_SOUND,        // the bytes one callback wrote
     MSG_END,          // End: the recording is over, or the show is exiting
+    MSG_HEADLESS,     // the name of the video driver: a watched show found no display
 };
 
 struct Picture {

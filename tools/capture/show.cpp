@@ -145,7 +145,7 @@ int start_show(const std::string &preload, const std::string &events_file)
 {
     int p[2], back[2];
     if (pipe2(p, O_CLOEXEC) != 0)
-        bad("cannot make a pipe");
+        bad("cannot make a pipe: %s", strerror(errno));
     fcntl(p[1], F_SETPIPE_SZ, 1 << 20);  // room for more than a message at a time
     int child_fd = fcntl(p[1], F_DUPFD, 10);  // without close-on-exec: the show inherits it
     std::vector<std::string> env = show_environment(child_fd, preload, events_file);
@@ -169,7 +169,7 @@ int start_show(const std::string &preload, const std::string &events_file)
         if (fd >= 0)
             close(fd);
     if (r.pid < 0)
-        r.error = "cannot start " + o.program;
+        r.error = "cannot start " + o.program + ": " + strerror(errno);
     return p[0];
 }
 
@@ -204,18 +204,22 @@ Ending follow(int fd)
             memcpy(&m, in.data() + pos, sizeof m);
             if (in.size() - pos - sizeof m < m.size)
                 break;
-            const uint8_t *d = in.data() + pos + sizeof m;
+            uint8_t *d = in.data() + pos + sizeof m;  // ours: the sound is turned into its file's form in place
             if (m.type == MSG_PICTURE && m.size >= sizeof(Picture)) {
                 Picture p;
                 memcpy(&p, d, sizeof p);
                 size_t bytes = size_t(p.w) * p.h * 4;
                 const uint8_t *px = p.slot < 0 ? d + sizeof p : slots ? slots + size_t(p.slot) * slot_bytes : nullptr;
                 if (px && m.size == sizeof p + (p.slot < 0 ? bytes : 0) && (p.slot < 0 || bytes <= slot_bytes)) {
-                    if (!r.presented)  // frames before the first picture are black
+                    if (!r.presented) {  // frames before the first picture are black, of its size
+                        r.cur.w = p.w;
+                        r.cur.h = p.h;
                         r.cur.px.assign(size_t(p.w) * p.h, 0);
+                        new_picture();
+                    }
+                    record_until(p.frame);  // the frames that still show the previous picture
                     r.cur.w = p.w;
                     r.cur.h = p.h;
-                    record_until(p.frame);
                     r.cur.px.resize(size_t(p.w) * p.h);
                     memcpy(r.cur.px.data(), px, bytes);
                     // the slot is the show's again (one that has ended needs it no more)
@@ -224,6 +228,7 @@ Ending follow(int fd)
                     r.presented = true;
                     r.last_frame = p.frame;
                     r.last_picture = std::chrono::steady_clock::now();
+                    new_picture();
                 }
             } else if (m.type == MSG_OPEN && m.size == sizeof(AudioOpen)) {
                 AudioOpen a;
@@ -232,20 +237,21 @@ Ending follow(int fd)
                 r.opens.back().freq = a.freq;
                 r.opens.back().format = a.format;
                 r.opens.back().channels = a.channels;
-                if (o.kind != SHEET && !(r.error = track_too_long(o.total)).empty()) {
-                    stop_show();  // before its sound fills the memory
-                    return e;
-                }
+                if (o.kind != SHEET && (r.error = track_too_long(o.total)).empty())
+                    sound_opened();  // (a sheet has no sound)
             } else if ((m.type == MSG_START || m.type == MSG_STOP) && m.size == 8 && !r.opens.empty()) {
                 i64 t;
                 memcpy(&t, d, 8);
                 Open &op = r.opens.back();
                 if (m.type == MSG_START)
-                    op.streams.push_back({t, -1, op.data.size()});
+                    op.streams.push_back({t, -1, op.bytes});
                 else if (!op.streams.empty())
                     op.streams.back().stop = t;
-            } else if (m.type == MSG_SOUND && !r.opens.empty() && o.kind != SHEET) {  // a sheet has no sound
-                r.opens.back().data.insert(r.opens.back().data.end(), d, d + m.size);
+            } else if (m.type == MSG_SOUND && !r.opens.empty() && o.kind != SHEET) {
+                sound_played(d, m.size);
+            } else if (m.type == MSG_HEADLESS) {
+                r.error = "--window: no display could be opened for the window (SDL fell back to its " +
+                          std::string(reinterpret_cast<const char *>(d), m.size) + " driver)";
             } else if (m.type == MSG_END && m.size == sizeof(End)) {
                 End end;
                 memcpy(&end, d, sizeof end);
@@ -255,6 +261,11 @@ Ending follow(int fd)
                 e.tick = end.tick;
             }
             pos += sizeof m + m.size;
+            // what cannot be recorded stops the run at once, not at the end of its length
+            if (!r.error.empty()) {
+                stop_show();
+                return e;
+            }
         }
         in.erase(in.begin(), in.begin() + long(pos));
         pos = 0;
