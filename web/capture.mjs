@@ -1,7 +1,7 @@
 // capture: runs a show's web build in headless Chromium on the capture tool's virtual 60 Hz
 // display, clock, keyboard and sound card, and writes what it records as build/capture
-// does: frame-NNNNNN.png, sound-K.wav, sound.wav and run.txt in a folder, or the track
-// alone into a .wav file. The same options give the same files as a desktop capture.
+// does: frame-NNNNNN.png, sound-K.wav, sound.wav (for a show with sound) and run.txt in a
+// folder, or the track alone into a .wav file. The same options give the same files as a desktop capture.
 //   node web/capture.mjs SITE_FOLDER SHOW [--fps R] [--seconds S] [--frames LIST]
 //                        [--keys SCRIPT] [--time T] [--start-ticks MS] [--until-exit]
 //                        [--timeout S] [--out PATH] [--overwrite] [--quiet]
@@ -263,14 +263,19 @@ let stage = null;  // the hidden folder the files are made in
 // Files of a capture's names in the folder that this run would not write are refused
 // before the show starts, unless --overwrite lets a successful run remove them.
 const frameFile = /^frame-([0-9]{6,})\.png$/;
+const frameName = (k) => `frame-${String(k).padStart(6, '0')}.png`;
 if (!o.track && fs.existsSync(o.out)) {
-  for (const n of fs.readdirSync(o.out)) {
+  const others = [];
+  for (const n of fs.readdirSync(o.out).sort()) {
     if (!names(n)) continue;
-    if (fs.statSync(path.join(o.out, n)).isDirectory()) bad(`${path.join(o.out, n)} is a folder, where a capture writes a file`);
+    if (fs.statSync(path.join(o.out, n)).isDirectory())
+      bad(`the folder ${o.out} holds a folder ${n}, where a capture writes a file: give another --out`);
     const f = frameFile.exec(n);
-    if (!o.overwrite && (n == 'sheet.png' || (f && (+f[1] >= o.total || !wantedFrame(+f[1])))))
-      bad(`${path.join(o.out, n)} is not a file this capture writes (--overwrite removes it once the run succeeds)`);
+    if (n == 'sheet.png' || (f && (+f[1] >= o.total || !wantedFrame(+f[1]) || n != frameName(+f[1])))) others.push(n);
   }
+  if (others.length && !o.overwrite)
+    bad(`the folder ${o.out} holds ${others[0]}${others.length > 1 ? ` and ${others.length - 1} more` : ''}, ` +
+        'which this capture would not write: give --overwrite to remove them, or another --out');
 }
 if (!o.track) {
   fs.mkdirSync(o.out, {recursive: true});
@@ -296,7 +301,7 @@ function finish(ok, frames, ending, opens, out, err) {
     const others = fs.readdirSync(o.out).filter((n) => names(n) && !mine.has(n));
     if (ok && others.length && !o.overwrite) {
       ok = false;
-      failure = `${path.join(o.out, others[0])} is not a file this capture wrote (--overwrite removes it)`;
+      failure = `the folder ${o.out} holds ${others[0]}, which this capture did not write: give --overwrite to remove it, or another --out`;
       fs.writeFileSync(path.join(stage, 'run.txt'), run.replace('complete yes', 'complete no') + `error ${failure}\n`);
     }
     if (ok) {
@@ -308,7 +313,7 @@ function finish(ok, frames, ending, opens, out, err) {
     fs.rmSync(stage, {recursive: true, force: true});
   }
   if (ok) progress(frames);
-  if (!ok) process.stderr.write(`capture: ${failure}\n` + (err || ''));
+  if (!ok) process.stderr.write(`capture: ${o.show}: ${failure}\n` + (err || ''));
   process.exit(ok ? 0 : 1);
 }
 
@@ -352,7 +357,7 @@ const server = http.createServer((req, res) => {
       const w = q('w'), h = q('h');
       const image = png(data, w, h);
       for (let k = q('first'); k < q('first') + q('count'); k++)
-        if (!o.track && wantedFrame(k)) fs.writeFileSync(path.join(stage, `frame-${String(k).padStart(6, '0')}.png`), image);
+        if (!o.track && wantedFrame(k)) fs.writeFileSync(path.join(stage, frameName(k)), image);
       res.end('ok');
       return;
     }
@@ -392,14 +397,14 @@ async function done(e) {
   await chromium?.close().catch(() => {});
   server.close();
   if (e.exit !== null && !o.untilExit) {
-    failure = `the show exited early (status ${e.exit}), after ${e.frames} of ${o.total} frames`;
+    failure = `the show exited early, with status ${e.exit}, at frame ${e.frames} of ${o.total}`;
     return finish(false, e.frames, e.exit, e.opens.length, e.out, e.err);
   }
   if (e.exit === null && o.untilExit) {
     failure = `the show did not end within the length (${o.total} frames)`;
     return finish(false, e.frames, 'running', e.opens.length, e.out, e.err);
   }
-  if (e.frames < 1) {
+  if (e.frames < 1 && !(o.untilExit && e.exit !== null)) {
     failure = 'the show never presented a picture';
     return finish(false, 0, e.exit ?? 'running', e.opens.length, e.out, e.err);
   }
@@ -409,7 +414,8 @@ async function done(e) {
     s.stop = s.stop === null ? null : BigInt(s.stop);
   }
   if (!o.track) opens.forEach((op, k) => fs.writeFileSync(path.join(stage, `sound-${k}.wav`), openWav(op)));
-  fs.writeFileSync(path.join(stage, 'sound.wav'), trackWav(opens, endTick, o.num));
+  // a show that opens no sound has no track in a folder; a .wav output of it is silence
+  if (opens.length || o.track) fs.writeFileSync(path.join(stage, 'sound.wav'), trackWav(opens, endTick, o.num));
   finish(true, e.frames, e.exit ?? 'running', opens.length, e.out, e.err);
 }
 
