@@ -1,0 +1,177 @@
+// library: the page's side of web/sdl.c: the canvas, the clock, keys, pacing, Web Audio,
+// and the hand-over of a check run's frames and sound to web/capture.mjs.
+mergeInto(LibraryManager.library, {
+  $web: {
+    keys: [],          // events from the page, as type << 16 | symbol
+    ctx: null,         // the canvas's 2D context, for a software window
+    slot: null,        // the 60 Hz timeline: its start and the last slot presented
+    audio: null,       // the Web Audio graph of the open sound device
+    // the SDL key symbol of a keyboard event: the desktop library's numbers
+    sym: function (e) {
+      var named = {
+        Backspace: 8, Tab: 9, Clear: 12, Enter: 13, Pause: 19, Escape: 27, ' ': 32, Delete: 127,
+        ArrowUp: 273, ArrowDown: 274, ArrowRight: 275, ArrowLeft: 276, Insert: 277, Home: 278,
+        End: 279, PageUp: 280, PageDown: 281, NumLock: 300, CapsLock: 301, ScrollLock: 302,
+      };
+      var sides = {ShiftRight: 303, ShiftLeft: 304, ControlRight: 305, ControlLeft: 306,
+                   AltRight: 307, AltLeft: 308};
+      if (sides[e.code]) return sides[e.code];
+      if (/^Numpad[0-9]$/.test(e.code)) return 256 + +e.code[6];
+      var pad = {NumpadDecimal: 266, NumpadDivide: 267, NumpadMultiply: 268, NumpadSubtract: 269,
+                 NumpadAdd: 270, NumpadEnter: 271, NumpadEqual: 272};
+      if (pad[e.code]) return pad[e.code];
+      if (named[e.key]) return named[e.key];
+      var f = /^F([0-9]+)$/.exec(e.key);
+      if (f && +f[1] >= 1 && +f[1] <= 15) return 281 + +f[1];
+      if (/^Key[A-Z]$/.test(e.code)) return e.code.charCodeAt(3) + 32;  // letters whatever the layout's case
+      if (/^Digit[0-9]$/.test(e.code)) return e.code.charCodeAt(5);
+      if (e.key.length == 1) {
+        var c = e.key.toLowerCase().charCodeAt(0);
+        if (c > 32 && c < 127) return c;
+      }
+      return 0;  // a key the desktop library has no symbol for still counts as a key
+    },
+    listen: function () {
+      if (web.listening) return;
+      web.listening = true;
+      var keydown = function (e) {
+        if (e.repeat) return;
+        web.keys.push(2 << 16 | web.sym(e));
+        e.preventDefault();
+      };
+      var keyup = function (e) {
+        web.keys.push(3 << 16 | web.sym(e));
+        e.preventDefault();
+      };
+      window.addEventListener('keydown', keydown);
+      window.addEventListener('keyup', keyup);
+      Module.canvas.addEventListener('mousemove', function () { web.keys.push(4 << 16); });
+    },
+  },
+
+  web_now__deps: ['$web'],
+  web_now: function () { return performance.now(); },
+
+  web_canvas__deps: ['$web'],
+  web_canvas: function (w, h) {
+    var c = Module.canvas;
+    c.width = w;
+    c.height = h;
+    if (Module.onWindow) Module.onWindow(w, h);
+    web.listen();
+  },
+
+  web_put__deps: ['$web'],
+  web_put: function (p, w, h) {
+    if (!web.ctx) web.ctx = Module.canvas.getContext('2d', {alpha: false});
+    web.ctx.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, p, w * h * 4), w, h), 0, 0);
+  },
+
+  // A paced present waits for the next slot of a steady 1/60 s timeline and shows the
+  // picture on the first animation frame of that slot. A present that comes late takes
+  // the next slot from now: after a stall the timeline goes on, it does not catch up.
+  web_wait_slot__deps: ['$web', 'web_put'],
+  web_wait_slot: function (p, w, h) {
+    return Asyncify.handleSleep(function (wake) {
+      var P = 1000 / 60, now = performance.now();
+      if (!web.slot) web.slot = {t0: now, k: 0};
+      var k = web.slot.k + 1;
+      if (web.slot.t0 + k * P < now - P / 2) k = Math.ceil((now - web.slot.t0) / P);
+      web.slot.k = k;
+      var due = web.slot.t0 + k * P - P / 2;  // an animation frame half a slot early still shows it on time
+      var step = function (t) {
+        if (t < due) { requestAnimationFrame(step); return; }
+        if (p) _web_put(p, w, h);
+        wake();
+      };
+      requestAnimationFrame(step);
+    });
+  },
+
+  web_yield: function () {
+    return Asyncify.handleSleep(function (wake) { setTimeout(wake, 0); });
+  },
+
+  web_key__deps: ['$web'],
+  web_key: function () { return web.keys.length ? web.keys.shift() : 0; },
+
+  web_cursor: function (on) { Module.canvas.style.cursor = on ? '' : 'none'; },
+
+  // The callback's sound at its own rate through a script processor; the page resumes the
+  // context on the click that starts the show, as browsers ask.
+  web_audio_open__deps: ['$web'],
+  web_audio_open: function (freq, channels, samples) {
+    var AC = window.AudioContext || window.webkitAudioContext;
+    if (!AC) return 0;
+    try {
+      var ctx = new AC({sampleRate: freq});
+      var n = 1024;
+      while (n < samples && n < 16384) n *= 2;  // a buffer about as long as the show's
+      var node = ctx.createScriptProcessor(n, 0, channels);
+      var buf = _malloc(n * channels * 4);
+      node.onaudioprocess = function (e) {
+        _web_audio_pull(buf, n);
+        for (var c = 0; c < channels; c++)
+          e.outputBuffer.getChannelData(c).set(HEAPF32.subarray((buf >> 2) + c * n, (buf >> 2) + (c + 1) * n));
+      };
+      node.connect(ctx.destination);
+      web.audio = {ctx: ctx, node: node, buf: buf};
+      var resume = function () { ctx.resume(); };
+      resume();
+      document.addEventListener('click', resume);
+      document.addEventListener('keydown', resume);
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+
+  web_audio_close__deps: ['$web'],
+  web_audio_close: function () {
+    if (!web.audio) return;
+    web.audio.node.disconnect();
+    web.audio.ctx.close();
+    _free(web.audio.buf);
+    web.audio = null;
+  },
+
+  // ---- a check run: Module.capture holds its settings (web/capture.mjs)
+  web_capture: function (cfg) {
+    var c = Module.capture;
+    if (!c) return 0;
+    var v = [c.num, c.den, c.frames, c.startTicks, c.time];
+    for (var i = 0; i < v.length; i++) HEAPF64[(cfg >> 3) + i] = v[i];
+    return 1;
+  },
+
+  web_capture_key: function (i, item) {
+    var k = Module.capture.keys[i];
+    if (!k) return 0;
+    HEAPF64[item >> 3] = k[0];
+    HEAPF64[(item >> 3) + 1] = k[1].charCodeAt(0);
+    HEAPF64[(item >> 3) + 2] = k[2];
+    return 1;
+  },
+
+  web_capture_wanted: function (from, to) { return Module.capture.wanted(from, to) ? 1 : 0; },
+
+  web_capture_frames: function (first, count, p, w, h) {
+    Module.capture.frames(first, count, HEAPU8.slice(p, p + w * h * 3), w, h);
+  },
+
+  web_capture_open: function (k, freq, format, channels) { Module.capture.open(k, freq, format, channels); },
+
+  web_capture_sound: function (k, p, n) { Module.capture.sound(k, HEAPU8.slice(p, p + n)); },
+
+  web_capture_stream: function (k, first, tick) { Module.capture.stream(k, first, tick); },
+
+  // The recording is complete: the show stops here, its exit handlers do not run.
+  web_capture_end: function (frames) {
+    return Asyncify.handleSleep(function () { Module.capture.end(frames); });
+  },
+
+  // A turn for the page, long enough for the frames handed over to be sent.
+  web_capture_drain: function () {
+    return Asyncify.handleSleep(function (wake) { Module.capture.drain().then(wake); });
+  },
+});
