@@ -103,16 +103,17 @@ void gluSphere(GLUquadric *q, GLdouble radius, GLint slices, GLint stacks)
     Sphere s;
     s.q = q, s.slices = slices, s.stacks = stacks;
     bool out = q->orientation == GLU_OUTSIDE;
-    for (int i = 0; i < slices; i++) {
+    // past the last slice too: the south pole's normal is read at the stack count
+    for (int i = 0; i <= (stacks > slices ? stacks : slices); i++) {
         float a = 2 * PI * i / slices;
-        s.sa[i] = std::sin(a), s.ca[i] = std::cos(a);
+        s.sa[i] = std::sin(double(a)), s.ca[i] = std::cos(double(a));
     }
     for (int j = 0; j <= stacks; j++) {
         float a = PI * j / stacks;
-        s.nb[j] = out ? std::sin(a) : -std::sin(a);
-        s.nc[j] = out ? std::cos(a) : -std::cos(a);
-        s.sb[j] = radius * std::sin(a);
-        s.cb[j] = radius * std::cos(a);
+        s.nb[j] = out ? std::sin(double(a)) : -std::sin(double(a));
+        s.nc[j] = out ? std::cos(double(a)) : -std::cos(double(a));
+        s.sb[j] = radius * std::sin(double(a));
+        s.cb[j] = radius * std::cos(double(a));
     }
     s.sb[0] = s.sb[stacks] = 0;  // the poles come to a point
     s.sa[slices] = s.sa[0], s.ca[slices] = s.ca[0];
@@ -127,7 +128,7 @@ void gluSphere(GLUquadric *q, GLdouble radius, GLint slices, GLint stacks)
             s.at(out ? slices - k : k, 1);
         glEnd();
         if (q->normals != GLU_NONE)
-            glNormal3f(s.sa[slices] * s.nb[stacks], s.ca[slices] * s.nb[stacks], s.nc[stacks]);
+            glNormal3f(s.sa[stacks] * s.nb[stacks], s.ca[stacks] * s.nb[stacks], s.nc[stacks]);
         glBegin(GL_TRIANGLE_FAN);
         glVertex3f(0, 0, -radius);
         for (int k = 0; k <= slices; k++)
@@ -161,7 +162,7 @@ void gluPartialDisk(GLUquadric *q, GLdouble inner, GLdouble outer, GLint slices,
     float dr = outer - inner, off = start / 180 * PI;
     for (int i = 0; i <= slices; i++) {
         float a = off + ((PI * sweep) / 180) * i / slices;
-        sn[i] = std::sin(a), cs[i] = std::cos(a);
+        sn[i] = std::sin(double(a)), cs[i] = std::cos(double(a));
     }
     if (sweep == 360)
         sn[slices] = sn[0], cs[slices] = cs[0];
@@ -170,8 +171,9 @@ void gluPartialDisk(GLUquadric *q, GLdouble inner, GLdouble outer, GLint slices,
         glNormal3f(0, 0, out ? 1 : -1);
     // the texture spans the outer circle's square
     auto at = [&](float r, int i) {
+        float t = r / outer / 2;
         if (q->texture)
-            glTexCoord2f(r * sn[i] / outer / 2 + 0.5f, r * cs[i] / outer / 2 + 0.5f);
+            glTexCoord2f(t * sn[i] + 0.5, t * cs[i] + 0.5);
         glVertex3f(r * sn[i], r * cs[i], 0);
     };
     int finish = loops;
