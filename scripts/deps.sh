@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the shows need, only those missing; with "test", also
 # those the tests, the capture tool and the benchmarks need; with "package", those that
-# build the Debian package.
+# build the Debian package; with "web", those the web build needs (and "node", Debian's
+# node and npm, for a machine without them).
 set -euo pipefail
 pkgs=(g++ cmake make pkg-config git libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev
       libgl1-mesa-dri libegl1 libegl-mesa0 libpng-dev)
@@ -9,6 +10,10 @@ if [ "${1:-}" = test ]; then
     pkgs+=(googletest libgtest-dev libbenchmark-dev xvfb xauth ffmpeg desktop-file-utils dpkg-dev file time)
 elif [ "${1:-}" = package ]; then
     pkgs+=(dpkg-dev file)
+elif [ "${1:-}" = web ]; then
+    pkgs=(cmake make emscripten chromium python3)
+elif [ "${1:-}" = node ]; then
+    pkgs=(nodejs npm)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -15,3 +15,6 @@ scripts/build.sh sanitize >/dev/null
 (cd build-sanitize && ctest -j "$(nproc)" --output-on-failure)
 echo "== thread checks"
 scripts/tsan.sh
+echo "== web build"
+scripts/web.sh build >/dev/null
+node web/tests/run.mjs .

@@ -155,9 +155,16 @@ mergeInto(LibraryManager.library, {
 
   web_capture_wanted: function (from, to) { return Module.capture.wanted(from, to) ? 1 : 0; },
 
+  // Frames [first, first + count) show this picture; the run waits while many are in flight.
   web_capture_frames: function (first, count, p, w, h) {
-    Module.capture.frames(first, count, HEAPU8.slice(p, p + w * h * 3), w, h);
+    return Asyncify.handleSleep(function (wake) {
+      Module.capture.put(first, count, HEAPU8.slice(p, p + w * h * 3), w, h);
+      if (!Module.capture.busy()) wake();
+      else Module.capture.drain().then(wake);
+    });
   },
+
+  web_capture_exit: function (frames) { Module.capture.exited(frames); },
 
   web_capture_open: function (k, freq, format, channels) { Module.capture.open(k, freq, format, channels); },
 

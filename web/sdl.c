@@ -36,6 +36,7 @@ extern void web_capture_open(int k, int freq, int format, int channels);
 extern void web_capture_sound(int k, const void *p, int n);
 extern void web_capture_stream(int k, double first, double tick);
 extern void web_capture_end(double frames);
+extern void web_capture_exit(double frames);
 extern void web_capture_drain(void);
 
 static char error[256];            // the last error, as SDL_GetError returns it
@@ -49,7 +50,7 @@ static int cursor_on = 1;          // the pointer shows over the canvas
 
 static SDL_Event queue[256];       // events waiting for SDL_PollEvent
 static int q_head, q_len;          // the first waiting event and how many wait
-static Uint8 state[SDL_NUMEVENTS]; // SDL_IGNORE for the event types dropped on arrival
+static Uint8 ignored[SDL_NUMEVENTS]; // event types set to SDL_IGNORE: dropped on arrival
 
 static SDL_AudioSpec spec;         // the open sound device's format and callback
 static int audio_open, audio_paused = 1;  // a device is open; its playback is stopped
@@ -76,6 +77,8 @@ static Sint64 calls;               // callback calls since then
 static Sint64 sent;                // bytes of the current open handed over so far
 static double real_turn;           // page clock at the last turn a check run gave the page
 
+static void cap_exit(void);
+
 int SDL_Init(Uint32 flags)
 {
     (void)flags;
@@ -93,6 +96,7 @@ int SDL_Init(Uint32 flags)
             end_u = frames_total * 1000 * den;
             have_key = web_capture_key(keys_next++, key_item);
             real_turn = t0;
+            atexit(cap_exit);
         }
     }
     return 0;
@@ -132,6 +136,15 @@ static void cap_end(void)
 {
     cap_frames(last_frame, frames_total);
     web_capture_end((double)frames_total);  // does not return
+}
+
+// The show ends by itself: the recording holds the frames that ended before the exit.
+static void cap_exit(void)
+{
+    Sint64 frame = clock_u / (1000 * den);
+    if (screen)
+        cap_frames(last_frame, frame);
+    web_capture_exit((double)frame);
 }
 
 // Callback calls due by now: buffer k + 1 is asked for when buffer k starts playing.
@@ -477,7 +490,7 @@ void SDL_Delay(Uint32 ms)
 
 static void push(const SDL_Event *e)
 {
-    if (state[e->type] == SDL_IGNORE || q_len == 256)
+    if (ignored[e->type] || q_len == 256)
         return;
     queue[(q_head + q_len++) % 256] = *e;
 }
@@ -548,9 +561,11 @@ int SDL_PushEvent(SDL_Event *e)
 
 Uint8 SDL_EventState(Uint8 type, int st)
 {
-    Uint8 was = state[type] == SDL_IGNORE ? SDL_IGNORE : SDL_ENABLE;
+    if (type >= SDL_NUMEVENTS)
+        return SDL_IGNORE;
+    Uint8 was = ignored[type] ? SDL_IGNORE : SDL_ENABLE;
     if (st == SDL_IGNORE || st == SDL_ENABLE) {
-        state[type] = st == SDL_IGNORE ? SDL_IGNORE : SDL_ENABLE;
+        ignored[type] = st == SDL_IGNORE;
         if (st == SDL_IGNORE) {  // those already waiting go too
             int n = q_len;
             q_len = 0;

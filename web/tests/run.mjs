@@ -1,0 +1,163 @@
+// web tests: the web build against the desktop one. The layer's generator, fill and blend
+// beside glibc and the desktop SDL library (native); each row of the capture table
+// captured by build/capture and by the web build with the same options and compared file
+// for file; and the site in a real browser. One line per case, then "N passed, N failed".
+//   node web/tests/run.mjs ROOT   (after scripts/build.sh and scripts/web.sh build)
+import {execFile, execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {promisify} from 'node:util';
+import {browser, exitUnwind, serveFile} from '../browser.mjs';
+import {readPng} from './png.mjs';
+
+const root = path.resolve(process.argv[2] ?? '.');
+const site = path.join(root, 'build-web/site');
+const run = promisify(execFile);
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'web-tests-'));
+let passed = 0, failed = 0;
+
+function check(ok, what, detail) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${ok || !detail ? '' : ': ' + detail}`);
+  ok ? passed++ : failed++;
+}
+
+// The layer's generator, fills and blends compiled natively beside the real libraries.
+async function native() {
+  const web = path.join(root, 'web'), bin = path.join(scratch, 'native');
+  const sdl = execFileSync('pkg-config', ['--cflags', '--libs', 'sdl']).toString().trim().split(/\s+/);
+  const renamed = ['random_data', 'random_r', 'srandom_r', 'initstate_r', 'rand', 'srand'].map((n) => `-D${n}=web_${n}`);
+  await run('gcc', ['-O2', '-c', `-I${web}/include`, ...renamed, `${web}/rand.c`, '-o', bin + '-rand.o']);
+  await run('gcc', ['-O2', '-c', `${web}/pixels.c`, '-o', bin + '-pixels.o']);
+  await run('g++', ['-O2', '-std=c++17', `-I${web}/include`, `-I${web}`, `${web}/tests/native.cpp`,
+                    bin + '-rand.o', bin + '-pixels.o', ...sdl, '-o', bin]);
+  let out;
+  try {
+    out = (await run(bin)).stdout;
+  } catch (e) {
+    out = e.stdout ?? '';
+  }
+  for (const line of out.split('\n')) {
+    const m = /^(ok  |FAIL) (.*)$/.exec(line);
+    if (m) check(m[1] == 'ok  ', 'native: ' + m[2]);
+  }
+  if (!/passed, [0-9]+ failed\n$/.test(out)) check(false, 'native: the native checks ran to their end');
+}
+
+// Rows of the capture table. Each compares every file of the desktop capture with the web
+// one: pictures pixel for pixel, sound and run.txt byte for byte. A row with a tolerance
+// compares its pictures by their mean difference per channel (in 1/255) and the share of
+// pixels off by more than 32 instead.
+const rows = [
+  // a key ends the first title word at frame 30; the court, the road and the maze
+  {show: 'pellam', fps: '60', frames: '0,29-31,119,120,700-702,1500,2100', keys: 'space@f30'},
+  // the texture's fills and blits, the 30 ms pacing, and the tune byte for byte
+  {show: 'quintar', fps: '60', frames: '0,1,100,999-1001,1700', keys: ''},
+  // the 10 ms pacing on a 50 Hz display, past the first three scenes' switches
+  {show: 'ambrell', fps: '50', frames: '0,149-151,300,600,1200', keys: ''},
+  // the loading bar, the fades' alpha blend and the wave at 59.94 Hz; the ignored motions
+  {show: 'hallek', fps: '60000/1001', frames: '0,10,50,60,90,120,150,600', keys: 'motion*20@f5'},
+  // a key ends the show: the recording stops where it exits
+  {show: 'hallek', fps: '60', frames: '0,299', keys: 'x@f300', args: ['--seconds', '10', '--until-exit']},
+];
+
+function comparePictures(a, b, tolerance) {
+  const x = readPng(a), y = readPng(b);
+  if (x.w != y.w || x.h != y.h) return `size ${y.w}x${y.h}, not ${x.w}x${x.h}`;
+  let off = 0, over = 0, sum = 0;
+  for (let i = 0; i < x.rgb.length; i += 3) {
+    let m = 0;
+    for (let c = 0; c < 3; c++) {
+      const d = Math.abs(x.rgb[i + c] - y.rgb[i + c]);
+      sum += d;
+      m = Math.max(m, d);
+    }
+    if (m) off++;
+    if (m > 32) over++;
+  }
+  const n = x.w * x.h;
+  if (!tolerance) return off ? `${off} pixels differ` : null;
+  const mean = sum / (3 * n);
+  return mean > tolerance.mean || over / n > tolerance.over32
+    ? `mean difference ${mean.toFixed(3)}/255, ${((100 * over) / n).toFixed(2)} % of pixels off by more than 32` : null;
+}
+
+async function captureRow(r) {
+  const name = `${r.show} at ${r.fps} fps, frames ${r.frames}${r.keys ? ', keys ' + r.keys : ''}${r.args ? ' ' + r.args.join(' ') : ''}`;
+  const id = `${r.show}-${rows.indexOf(r)}`, desk = path.join(scratch, id + '-desktop'), web = path.join(scratch, id + '-web');
+  const opts = ['--fps', r.fps, '--frames', r.frames, ...(r.keys ? ['--keys', r.keys] : []), ...(r.args ?? [])];
+  const env = {...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy'};
+  const results = await Promise.allSettled([
+    run(path.join(root, 'build/capture'), [r.show, ...opts, '--out', desk, '--quiet'], {env}),
+    run('node', [path.join(root, 'web/capture.mjs'), site, r.show, ...opts, '--out', web, '--quiet']),
+  ]);
+  const why = results.map((x) => (x.status == 'rejected' ? (x.reason.stderr || x.reason.message).trim() : null));
+  if (why[0] || why[1]) return check(false, name, why[0] ? 'desktop capture: ' + why[0] : 'web capture: ' + why[1]);
+  const a = fs.readdirSync(desk).sort(), b = fs.readdirSync(web).sort();
+  if (a.join() != b.join()) return check(false, name, `files ${b.join(' ')}, not ${a.join(' ')}`);
+  const bad = [];
+  for (const f of a) {
+    const d = f.endsWith('.png') ? comparePictures(path.join(desk, f), path.join(web, f), r.tolerance)
+      : fs.readFileSync(path.join(desk, f)).equals(fs.readFileSync(path.join(web, f))) ? null : 'bytes differ';
+    if (d) bad.push(`${f}: ${d}`);
+  }
+  check(!bad.length, `${name}: ${a.length} files as the desktop's`, bad.slice(0, 4).join('; '));
+}
+
+// The list shows the ten shows in play order, a click starts a software show whose canvas
+// is then not blank, and a key ends it back at the list.
+async function siteCheck() {
+  const [all, built] = fs.readFileSync(path.join(root, 'build-web/shows.txt'), 'utf8').split('\n').map((l) => l.split(' ').filter(Boolean));
+  const server = http.createServer((req, res) => {
+    if (!serveFile(res, site, new URL(req.url, 'http://x').pathname)) {
+      res.statusCode = 404;
+      res.end();
+    }
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const chromium = await browser();
+  try {
+    const page = await chromium.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => exitUnwind(e) || errors.push(e.message));
+    await page.goto(base + 'index.html');
+    const listed = await page.$$eval('li.show h2', (hs) => hs.map((h) => h.firstChild.textContent.trim().toLowerCase()));
+    check(listed.join() == all.join() && all.length == 10, 'site: the list shows the ten shows in play order', listed.join(' '));
+    const stills = await page.$$eval('li.show img', (is) => is.filter((i) => i.complete && i.naturalWidth > 0).length);
+    check(stills == 10, 'site: every show has its still', `${stills} stills load`);
+    const coming = await page.$$eval('li.show', (ls) => ls.filter((l) => l.querySelector('.coming')).length);
+    check(coming == all.length - built.length, 'site: the shows not built for the web are listed as coming', `${coming} coming`);
+
+    await page.click('a[href="quintar.html"] >> nth=1');
+    await page.waitForURL(base + 'quintar.html');
+    await page.click('#start');
+    await page.waitForTimeout(1500);
+    const lit = await page.evaluate(() => {
+      const c = document.getElementById('canvas'), d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let n = 0;
+      for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) n++;
+      return n;
+    });
+    check(lit > 1000, 'site: a click starts quintar and its canvas is not blank', `${lit} pixels lit`);
+    await page.keyboard.press('Space');
+    let back = true;
+    await page.waitForURL(base + 'index.html', {timeout: 5000}).catch(() => (back = false));
+    check(back && !errors.length, 'site: a key ends quintar back at the list', errors.join('; ') || page.url());
+  } finally {
+    await chromium.close();
+    server.close();
+  }
+}
+
+try {
+  await native();
+  for (let i = 0; i < rows.length; i += 2) await Promise.all(rows.slice(i, i + 2).map(captureRow));
+  await siteCheck();
+} catch (e) {
+  check(false, 'the web tests ran to their end', e.stack);
+}
+fs.rmSync(scratch, {recursive: true, force: true});
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
