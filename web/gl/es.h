@@ -7,6 +7,7 @@
 
 // The GLES 2 names that desktop OpenGL 1.1 does not have.
 #define ES_ARRAY_BUFFER 0x8892
+#define ES_ELEMENT_ARRAY_BUFFER 0x8893
 #define ES_STREAM_DRAW 0x88E0
 #define ES_FRAGMENT_SHADER 0x8B30
 #define ES_VERTEX_SHADER 0x8B31
@@ -34,7 +35,7 @@
     X(GLuint, CreateShader, (GLenum)) \
     X(void, DepthFunc, (GLenum)) \
     X(void, Disable, (GLenum)) \
-    X(void, DrawArrays, (GLenum, GLint, GLsizei)) \
+    X(void, DrawElements, (GLenum, GLsizei, GLenum, const void *)) \
     X(void, Enable, (GLenum)) \
     X(void, EnableVertexAttribArray, (GLuint)) \
     X(void, Flush, (void)) \

@@ -11,6 +11,7 @@
 struct Light {
     float a[4], d[4], s[4], p[4];
     float k0, k1, k2;  // constant, linear and quadratic attenuation
+    float v[3], h[3];  // a directional light's unit direction and half vector
 };
 
 // Everything glPushAttrib saves (the shows push every group at once, so all is one block).
@@ -72,7 +73,8 @@ static const float *vptr, *nptr;          // their float data
 static int vsize, vstride, nstride;       // components and strides in floats
 static int W, H;                          // the canvas
 
-// The batch: triangles waiting to be drawn, 10 floats a vertex, under one raster state.
+// The batch: triangles waiting to be drawn under one raster state, as vertices of 10
+// floats and 16-bit indices; a smooth filled primitive's triangles share its vertices.
 struct Key {
     bool blend, depth, cull;
     GLenum bsrc, bdst, dfunc;
@@ -80,9 +82,12 @@ struct Key {
     int vp[4];
 };
 static std::vector<float> batch;
+static std::vector<GLushort> idx;
+static const Vert *shared;   // the primitive whose vertices are in the batch, from index first
+static int first;
 static Key bk, applied;      // the batch's raster state, and the one WebGL has
 static bool fresh = true;    // WebGL's state is unknown: set all of it on the next draw
-static GLuint prog, vbo;
+static GLuint prog, vbo, ibo;
 static GLint utex;           // the program's "textured" uniform
 
 static void error(GLenum e)
@@ -157,6 +162,14 @@ static float clamp1(float v)
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
 
+// The unit vector half way between the unit vector v and the viewer at infinity (+z).
+static void half(float *h, const float *v)
+{
+    float x = v[0], y = v[1], z = v[2] + 1;
+    float l = std::sqrt(double(x * x + y * y + z * z));
+    h[0] = x / l, h[1] = y / l, h[2] = z / l;
+}
+
 // The lighting equation at one vertex (eye position e, eye normal n), front material,
 // viewer at infinity, one side.
 static void light(float *out, const float *e, const float *n)
@@ -179,17 +192,19 @@ static void light(float *out, const float *e, const float *n)
             if (L.k0 != 1 || L.k1 != 0 || L.k2 != 0)
                 att = 1 / (L.k0 + L.k1 * d + L.k2 * d * d);
         } else {
-            float d = std::sqrt(double(L.p[0] * L.p[0] + L.p[1] * L.p[1] + L.p[2] * L.p[2]));
-            v[0] = L.p[0] / d, v[1] = L.p[1] / d, v[2] = L.p[2] / d;
+            memcpy(v, L.v, sizeof v);
         }
         float nl = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
         float sp = 0;
         if (nl > 0) {
-            float hx = v[0], hy = v[1], hz = v[2] + 1;
-            float hl = std::sqrt(double(hx * hx + hy * hy + hz * hz));
-            float nh = (n[0] * hx + n[1] * hy + n[2] * hz) / hl;
+            float h[3];
+            if (L.p[3] != 0)
+                half(h, v);
+            else
+                memcpy(h, L.h, sizeof h);
+            float nh = n[0] * h[0] + n[1] * h[1] + n[2] * h[2];
             if (nh > 0)
-                sp = std::pow(double(nh), double(S.shine));
+                sp = powf(nh, S.shine);
         } else {
             nl = 0;
         }
@@ -262,8 +277,10 @@ static void flush()
     applied = k;
     fresh = false;
     es(BufferData)(ES_ARRAY_BUFFER, long(batch.size() * 4), batch.data(), ES_STREAM_DRAW);
-    es(DrawArrays)(GL_TRIANGLES, 0, GLsizei(batch.size() / 10));
+    es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(idx.size() * 2), idx.data(), ES_STREAM_DRAW);
+    es(DrawElements)(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
     batch.clear();
+    idx.clear();
 }
 
 static Key key()
@@ -282,11 +299,27 @@ static bool same(const Key &a, const Key &b)
            a.bdst == b.bdst && a.dfunc == b.dfunc && a.tex == b.tex && !memcmp(a.vp, b.vp, sizeof a.vp);
 }
 
-static void put(const Vert &v, const float *c)
+static int count()
 {
-    batch.insert(batch.end(), v.p, v.p + 4);
-    batch.insert(batch.end(), c, c + 4);
-    batch.insert(batch.end(), v.t, v.t + 2);
+    return int(batch.size() / 10);
+}
+
+// A vertex of colour c added to the batch; its index.
+static GLushort add(const Vert &v, const float *c)
+{
+    size_t o = batch.size();
+    batch.resize(o + 10);
+    memcpy(&batch[o], v.p, 16);
+    memcpy(&batch[o + 4], c, 16);
+    memcpy(&batch[o + 8], v.t, 8);
+    return GLushort(count() - 1);
+}
+
+// Room for n more vertices, drawing what is there if the indices would run out.
+static void room(int n)
+{
+    if (count() + n > 65536)
+        flush();
 }
 
 static bool inside(const Vert *v[])
@@ -324,8 +357,9 @@ static void polygon(const Vert *v[], int n, const Vert *p, bool strip = false)
                     q[j].p[0] += o * hx;
             }
             const float *ca = flat ? p->c : a.c, *cb = flat ? p->c : b.c;
-            put(q[0], ca), put(q[2], cb), put(q[3], cb);
-            put(q[0], ca), put(q[3], cb), put(q[1], ca);
+            room(4);
+            GLushort i0 = add(q[0], ca), i1 = add(q[1], ca), i2 = add(q[2], cb), i3 = add(q[3], cb);
+            idx.insert(idx.end(), {i0, i2, i3, i0, i3, i1});
         }
         return;
     }
@@ -335,8 +369,13 @@ static void polygon(const Vert *v[], int n, const Vert *p, bool strip = false)
     // gives the same diagonal both ways).
     static const int cut[3][6] = {{0, 1, 2, 0, 0, 0}, {0, 1, 2, 0, 2, 3}, {0, 1, 3, 1, 2, 3}};
     const int *c = cut[n == 4 ? (strip || inside(v) ? 1 : 2) : 0];
+    if (!shared)
+        room(n);
+    GLushort at[4];
+    for (int i = 0; i < n; i++)
+        at[i] = shared ? GLushort(first + (v[i] - shared)) : add(*v[i], flat ? p->c : v[i]->c);
     for (int i = 0; i < (n == 4 ? 6 : 3); i++)
-        put(*v[c[i]], flat ? p->c : v[c[i]]->c);
+        idx.push_back(at[c[i]]);
 }
 
 // Cuts the primitive's vertices into polygons and queues them.
@@ -347,6 +386,15 @@ static void assemble(GLenum mode, const std::vector<Vert> &a)
     if (!batch.empty() && !same(k, bk))
         flush();
     bk = k;
+    // a smooth filled primitive's vertices go in once, for all its polygons to share
+    shared = nullptr;
+    if (S.shade == GL_SMOOTH && S.poly == GL_FILL && n > 0 && n <= 32768) {
+        room(n);
+        first = count();
+        for (const Vert &x : a)
+            add(x, x.c);
+        shared = a.data();
+    }
     const Vert *v[4];
     switch (mode) {
     case GL_TRIANGLES:
@@ -389,8 +437,12 @@ static void vertex(float x, float y, float z)
     Vert v;
     xform(v.p, mvp, x, y, z, 1);
     if (S.lighting) {
-        float e[4], n[3];
-        xform(e, &M[0][M[0].size() - 16], x, y, z, 1);
+        float e[4] = {0, 0, 0, 1}, n[3];
+        bool near = false;  // a positional light needs the vertex's eye position
+        for (int l = 0; l < 8; l++)
+            near |= S.on[l] && S.L[l].p[3] != 0;
+        if (near)
+            xform(e, &M[0][M[0].size() - 16], x, y, z, 1);
         for (int j = 0; j < 3; j++)
             n[j] = S.normal[0] * inv[j] + S.normal[1] * inv[3 + j] + S.normal[2] * inv[6 + j];
         light(v.c, e, n);
@@ -398,9 +450,12 @@ static void vertex(float x, float y, float z)
         for (int j = 0; j < 4; j++)
             v.c[j] = clamp1(S.color[j]);
     }
-    float t[4];
-    xform(t, &M[2][M[2].size() - 16], S.tc[0], S.tc[1], 0, 1);
-    v.t[0] = t[0] / t[3], v.t[1] = t[1] / t[3];
+    v.t[0] = v.t[1] = 0;
+    if (S.tex2d) {  // texture coordinates only matter while texturing is on
+        float t[4];
+        xform(t, &M[2][M[2].size() - 16], S.tc[0], S.tc[1], 0, 1);
+        v.t[0] = t[0] / t[3], v.t[1] = t[1] / t[3];
+    }
     pv.push_back(v);
 }
 
@@ -413,7 +468,14 @@ static void lightv(GLenum l, GLenum pname, const float *p)
     case GL_AMBIENT: memcpy(L.a, p, 16); break;
     case GL_DIFFUSE: memcpy(L.d, p, 16); break;
     case GL_SPECULAR: memcpy(L.s, p, 16); break;
-    case GL_POSITION: xform(L.p, &M[0][M[0].size() - 16], p[0], p[1], p[2], p[3]); break;
+    case GL_POSITION: {
+        xform(L.p, &M[0][M[0].size() - 16], p[0], p[1], p[2], p[3]);
+        float d = std::sqrt(double(L.p[0] * L.p[0] + L.p[1] * L.p[1] + L.p[2] * L.p[2]));
+        if (d > 0)
+            L.v[0] = L.p[0] / d, L.v[1] = L.p[1] / d, L.v[2] = L.p[2] / d;
+        half(L.h, L.v);
+        break;
+    }
     case GL_CONSTANT_ATTENUATION: L.k0 = p[0]; break;
     case GL_LINEAR_ATTENUATION: L.k1 = p[0]; break;
     case GL_QUADRATIC_ATTENUATION: L.k2 = p[0]; break;
@@ -464,6 +526,8 @@ static void defaults()
         memcpy(L.d, l ? black : white, 16);
         memcpy(L.s, l ? black : white, 16);
         L.p[2] = 1;
+        L.v[2] = 1;
+        half(L.h, L.v);
         L.k0 = 1;
     }
     memcpy(S.ambient, dim, 16);
@@ -532,6 +596,8 @@ extern "C" void webgl_layer_start(int w, int h)
     es(Uniform1f)(es(GetUniformLocation)(prog, "k"), 255.0f / 256);
     es(GenBuffers)(1, &vbo);
     es(BindBuffer)(ES_ARRAY_BUFFER, vbo);
+    es(GenBuffers)(1, &ibo);
+    es(BindBuffer)(ES_ELEMENT_ARRAY_BUFFER, ibo);
     for (int i = 0; i < 3; i++)
         es(EnableVertexAttribArray)(GLuint(i));
     es(VertexAttribPointer)(0, 4, GL_FLOAT, 0, 40, (const void *)0);
