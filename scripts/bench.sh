@@ -11,3 +11,5 @@ for b in build/bench/bench_*; do
 done
 echo "== capture"
 bench/capture.sh build
+echo "== web: heaviest frames in the browser beside native, and page sizes"
+scripts/web.sh bench

@@ -4,6 +4,7 @@
 #   scripts/web.sh [serve]               builds, then serves the site on http://localhost:8000
 #   scripts/web.sh capture SHOW [opts]   a show's web build on capture's virtual display
 #                                        (the options and outputs of build/capture)
+#   scripts/web.sh bench                 the heaviest frames in the browser beside native
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -36,8 +37,13 @@ capture)
     build >/dev/null
     exec node web/capture.mjs build-web/site "$@"
     ;;
+bench)
+    build >/dev/null
+    cmake --build build-web --target web_bench >/dev/null
+    exec node web/bench/run.mjs "$root"
+    ;;
 *)
-    echo "usage: scripts/web.sh [build | serve | capture SHOW [options]]" >&2
+    echo "usage: scripts/web.sh [build | serve | capture SHOW [options] | bench]" >&2
     exit 2
     ;;
 esac

@@ -42,7 +42,9 @@ var Module = (function () {
     return post('/__frames?first=' + first + '&count=' + count + '&w=' + w + '&h=' + h, rgb);
   };
   c.busy = function () { return sending.length >= 8; };
-  c.drain = function () {
+  // a turn for the page, which also tells the command how far the show has gone
+  c.drain = function (frame) {
+    fetch('/__alive?frame=' + frame, {method: 'POST'});
     return sending.length ? Promise.race(sending) : new Promise(function (r) { setTimeout(r, 0); });
   };
   c.open = function (k, freq, format, channels) {

@@ -4,7 +4,7 @@
 // alone into a .wav file. The same options give the same files as a desktop capture.
 //   node web/capture.mjs SITE_FOLDER SHOW [--fps R] [--seconds S] [--frames LIST]
 //                        [--keys SCRIPT] [--time T] [--start-ticks MS] [--until-exit]
-//                        [--out PATH] [--overwrite] [--quiet]
+//                        [--timeout S] [--out PATH] [--overwrite] [--quiet]
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -60,7 +60,7 @@ function keySymbol(k) {
 
 function options(argv) {
   const o = {fps: [60n, 1n], seconds: null, frames: [], keys: '', time: 946684800, startTicks: 0,
-             untilExit: false, out: null, overwrite: false, quiet: false};
+             untilExit: false, out: null, overwrite: false, quiet: false, timeout: 30};
   if (argv.length < 2 || argv[1].startsWith('-')) bad('usage: web.sh capture SHOW [options]');
   o.site = argv[0];
   o.show = argv[1];
@@ -97,6 +97,10 @@ function options(argv) {
       const s = value();
       if (!/^[0-9]{1,15}$/.test(s) || +s > 4294967295) bad(`bad --start-ticks '${s}' (milliseconds, 0 to 4294967295)`);
       o.startTicks = +s;
+    } else if (a == '--timeout') {
+      const s = value(), f = s.includes('/') ? null : fraction(s);
+      if (!f) bad(`bad --timeout '${s}' (seconds above 0)`);
+      o.timeout = Number(f[0]) / Number(f[1]);
     } else if (a == '--until-exit') o.untilExit = true;
     else if (a == '--overwrite') o.overwrite = true;
     else if (a == '--quiet') o.quiet = true;
@@ -253,15 +257,28 @@ const o = options(process.argv.slice(2));
 const showJs = path.join(o.site, o.show + '.js');
 if (!fs.existsSync(showJs)) bad(`no web build of '${o.show}' at ${showJs} (scripts/web.sh build makes it)`);
 
+const wantedFrame = (k) => !o.frames.length || o.frames.some(([a, b]) => k >= a && k <= b);
 const names = (n) => /^frame-[0-9]{6,}\.png$|^sound(-[0-9]+)?\.wav$|^sheet\.png$|^run\.txt$|^std(out|err)\.txt$/.test(n);
 let stage = null;  // the hidden folder the files are made in
+// Files of a capture's names in the folder that this run would not write are refused
+// before the show starts, unless --overwrite lets a successful run remove them.
+const frameFile = /^frame-([0-9]{6,})\.png$/;
+if (!o.track && fs.existsSync(o.out)) {
+  for (const n of fs.readdirSync(o.out)) {
+    if (!names(n)) continue;
+    if (fs.statSync(path.join(o.out, n)).isDirectory()) bad(`${path.join(o.out, n)} is a folder, where a capture writes a file`);
+    const f = frameFile.exec(n);
+    if (!o.overwrite && (n == 'sheet.png' || (f && (+f[1] >= o.total || !wantedFrame(+f[1])))))
+      bad(`${path.join(o.out, n)} is not a file this capture writes (--overwrite removes it once the run succeeds)`);
+  }
+}
 if (!o.track) {
   fs.mkdirSync(o.out, {recursive: true});
   stage = fs.mkdtempSync(path.join(o.out, '.capture-'));
 } else {
   stage = fs.mkdtempSync(path.join(path.dirname(path.resolve(o.out)), '.capture-'));
 }
-const wanted = (k) => !o.frames.length || o.frames.some(([a, b]) => k >= a && k <= b);
+
 const written = new Set();
 let failure = null;
 
@@ -276,12 +293,21 @@ function finish(ok, frames, ending, opens, out, err) {
                 `sound_opens ${opens}\n` + (ok ? '' : `error ${failure}\n`);
     fs.writeFileSync(path.join(stage, 'run.txt'), run);
     const mine = new Set(fs.readdirSync(stage));
-    for (const n of fs.readdirSync(o.out))
-      if (ok && names(n) && !mine.has(n) && o.overwrite) fs.rmSync(path.join(o.out, n), {force: true});
-    for (const n of mine)
-      if (ok || n == 'run.txt' || n.startsWith('std')) fs.renameSync(path.join(stage, n), path.join(o.out, n));
+    const others = fs.readdirSync(o.out).filter((n) => names(n) && !mine.has(n));
+    if (ok && others.length && !o.overwrite) {
+      ok = false;
+      failure = `${path.join(o.out, others[0])} is not a file this capture wrote (--overwrite removes it)`;
+      fs.writeFileSync(path.join(stage, 'run.txt'), run.replace('complete yes', 'complete no') + `error ${failure}\n`);
+    }
+    if (ok) {
+      for (const n of others) fs.rmSync(path.join(o.out, n), {force: true});
+      for (const n of mine) fs.renameSync(path.join(stage, n), path.join(o.out, n));
+    } else if (!fs.readdirSync(o.out).some(names)) {  // an earlier capture there stays as it was
+      for (const n of mine) if (n == 'run.txt' || n.startsWith('std')) fs.renameSync(path.join(stage, n), path.join(o.out, n));
+    }
     fs.rmSync(stage, {recursive: true, force: true});
   }
+  if (ok) progress(frames);
   if (!ok) process.stderr.write(`capture: ${failure}\n` + (err || ''));
   process.exit(ok ? 0 : 1);
 }
@@ -291,6 +317,9 @@ const config = {num: Number(o.num), den: Number(o.den), frames: o.total, startTi
                 keys: o.events.map(([t, k, v]) => [Number(t), k, v]), ranges: o.frames};
 const opens = [];
 let frameCount = 0;
+let alive = Date.now();  // when the page last said the show is going
+let reached = -1;        // the frame it had reached then
+const t0 = Date.now();   // the start of the run, for the progress lines
 
 const server = http.createServer((req, res) => {
   const u = new URL(req.url, 'http://x');
@@ -311,11 +340,17 @@ const server = http.createServer((req, res) => {
       res.end(fs.readFileSync(pagePath));
       return;
     }
+    alive = Date.now();
+    if (u.pathname == '/__alive') {
+      reached = q('frame');
+      res.end('ok');
+      return;
+    }
     if (u.pathname == '/__frames') {
       const w = q('w'), h = q('h');
       const image = png(data, w, h);
       for (let k = q('first'); k < q('first') + q('count'); k++)
-        if (!o.track && wanted(k)) fs.writeFileSync(path.join(stage, `frame-${String(k).padStart(6, '0')}.png`), image);
+        if (!o.track && wantedFrame(k)) fs.writeFileSync(path.join(stage, `frame-${String(k).padStart(6, '0')}.png`), image);
       res.end('ok');
       return;
     }
@@ -326,6 +361,7 @@ const server = http.createServer((req, res) => {
     }
     if (u.pathname == '/__end') {
       res.end('ok');
+      alive = Infinity;
       const e = JSON.parse(data.toString());
       e.opens.forEach((m, k) => Object.assign(opens[k] ??= {}, m, {data: opens[k]?.data ?? Buffer.alloc(0)}));
       done(e);
@@ -377,4 +413,23 @@ server.listen(0, '127.0.0.1', async () => {
     finish(false, frameCount, 'running', opens.length, '', '');
   });
   await page.goto(`http://127.0.0.1:${port}/__capture.html`);
+  // a show that goes --timeout seconds without a present or a delay is stopped as hung
+  setInterval(() => {
+    if (Date.now() - alive < o.timeout * 1000) return;
+    failure = reached < 0 ? `never presented a picture in ${o.timeout} s of real time: stopped`
+      : `presented no new picture for ${o.timeout} s of real time after frame ${reached}: stopped`;
+    chromium.close().catch(() => {});
+    finish(false, frameCount, 'running', opens.length, '', '');
+  }, 250).unref();
+  setInterval(() => progress(null), 1000).unref();
 });
+
+// Once a second on standard error, and with the frames recorded at the end: frames done of
+// the total, and speed against real time.
+function progress(recorded) {
+  const last = recorded !== null;
+  const took = (Date.now() - t0) / 1000, done = last ? recorded : Math.max(reached, 0);
+  if (o.quiet || took < 1) return;
+  const tty = process.stderr.isTTY, speed = (done * Number(o.den)) / Number(o.num) / took;
+  process.stderr.write(`${tty ? '\r' : ''}capture: ${o.show}: frame ${done} of ${o.total}, ${speed.toFixed(1)}x real time${tty && !last ? '' : '\n'}`);
+}

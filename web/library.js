@@ -6,6 +6,19 @@ mergeInto(LibraryManager.library, {
     ctx: null,         // the canvas's 2D context, for a software window
     slot: null,        // the 60 Hz timeline: its start and the last slot presented
     audio: null,       // the Web Audio graph of the open sound device
+    // the worklet that plays the blocks it is sent, one plane a channel, and asks for the
+    // next each time it has played one; silence while none is there
+    feed: "registerProcessor('feed', class extends AudioWorkletProcessor {" +
+          "constructor() { super(); this.q = []; this.at = 0; this.port.onmessage = (e) => this.q.push(e.data); }" +
+          "process(inputs, outputs) {" +
+          "  const out = outputs[0];" +
+          "  for (let i = 0; i < out[0].length; i++) {" +
+          "    const b = this.q[0];" +
+          "    for (let c = 0; c < out.length; c++) out[c][i] = b ? b[Math.min(c, b.length - 1)][this.at] : 0;" +
+          "    if (b && ++this.at == b[0].length) { this.q.shift(); this.at = 0; this.port.postMessage(1); }" +
+          "  }" +
+          "  return true;" +
+          "} });",
     // the SDL key symbol of a keyboard event: the desktop library's numbers
     sym: function (e) {
       var named = {
@@ -68,19 +81,25 @@ mergeInto(LibraryManager.library, {
   },
 
   // A paced present waits for the next slot of a steady 1/60 s timeline and shows the
-  // picture on the first animation frame of that slot. A present that comes late takes
-  // the next slot from now: after a stall the timeline goes on, it does not catch up.
+  // picture on the animation frame nearest that slot: on a faster screen the animation
+  // frames come closer together, and the one within half of their spacing is taken. A
+  // present that comes late takes the next slot from now: after a stall the timeline goes
+  // on, it does not catch up.
   web_wait_slot__deps: ['$web', 'web_put'],
   web_wait_slot: function (p, w, h) {
     return Asyncify.handleSleep(function (wake) {
       var P = 1000 / 60, now = performance.now();
-      if (!web.slot) web.slot = {t0: now, k: 0};
-      var k = web.slot.k + 1;
-      if (web.slot.t0 + k * P < now - P / 2) k = Math.ceil((now - web.slot.t0) / P);
-      web.slot.k = k;
-      var due = web.slot.t0 + k * P - P / 2;  // an animation frame half a slot early still shows it on time
+      if (!web.slot) web.slot = {t0: now, k: 0, spacing: P};
+      var slot = web.slot, k = slot.k + 1, last = null;
+      if (slot.t0 + k * P < now - P / 2) k = Math.ceil((now - slot.t0) / P);
+      slot.k = k;
       var step = function (t) {
-        if (t < due) { requestAnimationFrame(step); return; }
+        if (last !== null && t - last > 0) slot.spacing = Math.min(P, 0.9 * slot.spacing + 0.1 * (t - last));
+        last = t;
+        if (t < slot.t0 + k * P - slot.spacing / 2) {
+          requestAnimationFrame(step);
+          return;
+        }
         if (p) _web_put(p, w, h);
         wake();
       };
@@ -97,8 +116,11 @@ mergeInto(LibraryManager.library, {
 
   web_cursor: function (on) { Module.canvas.style.cursor = on ? '' : 'none'; },
 
-  // The callback's sound at its own rate through a script processor; the page resumes the
-  // context on the click that starts the show, as browsers ask.
+  // The callback's sound at its own rate, in blocks about as long as the show's buffer.
+  // An audio worklet plays them, fed a block each time it has played one, with three
+  // queued; where the page has no worklets (a page not served from https or localhost) a
+  // script processor asks for them. The page resumes the context on the click that starts
+  // the show, as browsers ask.
   web_audio_open__deps: ['$web'],
   web_audio_open: function (freq, channels, samples) {
     var AC = window.AudioContext || window.webkitAudioContext;
@@ -106,16 +128,36 @@ mergeInto(LibraryManager.library, {
     try {
       var ctx = new AC({sampleRate: freq});
       var n = 1024;
-      while (n < samples && n < 16384) n *= 2;  // a buffer about as long as the show's
-      var node = ctx.createScriptProcessor(n, 0, channels);
-      var buf = _malloc(n * channels * 4);
-      node.onaudioprocess = function (e) {
-        _web_audio_pull(buf, n);
+      while (n < samples && n < 16384) n *= 2;
+      var a = {ctx: ctx, node: null, buf: _malloc(n * channels * 4)};
+      var pull = function () {
+        _web_audio_pull(a.buf, n);
+        var planes = [];
         for (var c = 0; c < channels; c++)
-          e.outputBuffer.getChannelData(c).set(HEAPF32.subarray((buf >> 2) + c * n, (buf >> 2) + (c + 1) * n));
+          planes.push(HEAPF32.slice((a.buf >> 2) + c * n, (a.buf >> 2) + (c + 1) * n));
+        return planes;
       };
-      node.connect(ctx.destination);
-      web.audio = {ctx: ctx, node: node, buf: buf};
+      var processor = function () {
+        a.node = ctx.createScriptProcessor(n, 0, channels);
+        a.node.onaudioprocess = function (e) {
+          var planes = pull();
+          for (var c = 0; c < channels; c++) e.outputBuffer.getChannelData(c).set(planes[c]);
+        };
+        a.node.connect(ctx.destination);
+      };
+      if (ctx.audioWorklet && window.AudioWorkletNode) {
+        var url = URL.createObjectURL(new Blob([web.feed], {type: 'text/javascript'}));
+        ctx.audioWorklet.addModule(url).then(function () {
+          if (web.audio !== a) return;  // closed meanwhile
+          a.node = new AudioWorkletNode(ctx, 'feed', {numberOfInputs: 0, outputChannelCount: [channels]});
+          a.node.port.onmessage = function () { a.node.port.postMessage(pull()); };
+          for (var i = 0; i < 3; i++) a.node.port.postMessage(pull());
+          a.node.connect(ctx.destination);
+        }, processor);
+      } else {
+        processor();
+      }
+      web.audio = a;
       var resume = function () { ctx.resume(); };
       resume();
       document.addEventListener('click', resume);
@@ -129,7 +171,7 @@ mergeInto(LibraryManager.library, {
   web_audio_close__deps: ['$web'],
   web_audio_close: function () {
     if (!web.audio) return;
-    web.audio.node.disconnect();
+    if (web.audio.node) web.audio.node.disconnect();
     web.audio.ctx.close();
     _free(web.audio.buf);
     web.audio = null;
@@ -177,8 +219,9 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function () { Module.capture.end(frames); });
   },
 
-  // A turn for the page, long enough for the frames handed over to be sent.
-  web_capture_drain: function () {
-    return Asyncify.handleSleep(function (wake) { Module.capture.drain().then(wake); });
+  // A turn for the page, long enough for the frames handed over to be sent; the run has
+  // reached the given frame.
+  web_capture_drain: function (frame) {
+    return Asyncify.handleSleep(function (wake) { Module.capture.drain(frame).then(wake); });
   },
 });

@@ -37,9 +37,10 @@ extern void web_capture_sound(int k, const void *p, int n);
 extern void web_capture_stream(int k, double first, double tick);
 extern void web_capture_end(double frames);
 extern void web_capture_exit(double frames);
-extern void web_capture_drain(void);
+extern void web_capture_drain(double frame);
 
 static char error[256];            // the last error, as SDL_GetError returns it
+static int started;                // SDL_Init has run
 static double t0;                  // page clock at SDL_Init, in ms: tick 0 of a real run
 static SDL_Surface *screen;        // the window's surface, or NULL before SDL_SetVideoMode
 static int gl;                     // the window is an OpenGL one
@@ -82,7 +83,8 @@ static void cap_exit(void);
 int SDL_Init(Uint32 flags)
 {
     (void)flags;
-    if (t0 == 0) {
+    if (!started) {
+        started = 1;
         t0 = web_now();
         last_yield = t0;
         double cfg[7];
@@ -134,7 +136,8 @@ static void cap_frames(Sint64 from, Sint64 to)
 // the last picture, and the show is stopped there.
 static void cap_end(void)
 {
-    cap_frames(last_frame, frames_total);
+    if (screen)
+        cap_frames(last_frame, frames_total);
     web_capture_end((double)frames_total);  // does not return
 }
 
@@ -173,7 +176,7 @@ static void cap_advance(Sint64 to)
     cap_audio();
     // a long run gives the page a turn now and then, so that its messages get out
     if (web_now() - real_turn > 500) {
-        web_capture_drain();
+        web_capture_drain((double)(clock_u / (1000 * den)));
         real_turn = web_now();
     }
 }

@@ -42,8 +42,9 @@ for (const name of all) {
   const r = rows[name];
   if (!r) throw new Error(`README.md's table of shows has no row for ${name}`);
   const still = path.join(root, 'docs', name + '.png');
-  if (fs.existsSync(still)) fs.copyFileSync(still, path.join(site, 'stills', name + '.png'));
-  const img = `<img src="stills/${name}.png" alt="${esc(cap(name))}" width="${r.w}" height="${r.h}">`;
+  fs.copyFileSync(still, path.join(site, 'stills', name + '.png'));
+  const png = fs.readFileSync(still);  // its size, from the PNG's header
+  const img = `<img src="stills/${name}.png" alt="${esc(cap(name))}" width="${png.readUInt32BE(16)}" height="${png.readUInt32BE(20)}">`;
   if (!built.includes(name)) {
     items.push(`<li class="show">${img}<h2>${cap(name)} <span class="coming">coming to the browser</span></h2><p>${esc(r.what)}</p></li>`);
     continue;

@@ -116,7 +116,7 @@ async function captureRow(r) {
 }
 
 // The list shows the ten shows in play order, a click starts a software show whose canvas
-// is then not blank, and a key ends it back at the list.
+// is then not blank and whose sound plays, and a key ends it back at the list.
 async function siteCheck() {
   const [all, built] = fs.readFileSync(path.join(root, 'build-web/shows.txt'), 'utf8').split('\n').map((l) => l.split(' ').filter(Boolean));
   const server = http.createServer((req, res) => {
@@ -132,6 +132,15 @@ async function siteCheck() {
     const page = await chromium.newPage();
     const errors = [];
     page.on('pageerror', (e) => exitUnwind(e) || errors.push(e.message));
+    // count the blocks of sound the page hands to the browser's audio worklet that are not silent
+    await page.addInitScript(() => {
+      window.sounding = 0;
+      const post = MessagePort.prototype.postMessage;
+      MessagePort.prototype.postMessage = function (m, ...rest) {
+        if (Array.isArray(m) && m[0] instanceof Float32Array && m.some((p) => p.some((v) => v != 0))) window.sounding++;
+        return post.call(this, m, ...rest);
+      };
+    });
     await page.goto(base + 'index.html');
     const listed = await page.$$eval('li.show h2', (hs) => hs.map((h) => h.firstChild.textContent.trim().toLowerCase()));
     check(listed.join() == all.join() && all.length == 10, 'site: the list shows the ten shows in play order', listed.join(' '));
@@ -151,6 +160,8 @@ async function siteCheck() {
       return n;
     });
     check(lit > 1000, 'site: a click starts quintar and its canvas is not blank', `${lit} pixels lit`);
+    const sounding = await page.evaluate(() => window.sounding);
+    check(sounding > 3, "site: quintar's tune plays once it is started", `${sounding} blocks with sound (three are queued before it plays)`);
     await page.keyboard.press('Space');
     let back = true;
     await page.waitForURL(base + 'index.html', {timeout: 5000}).catch(() => (back = false));
