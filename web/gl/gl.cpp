@@ -331,6 +331,18 @@ static bool inside(const Vert *v[])
     return true;
 }
 
+// A triangle turning clockwise on the screen, the back face that culling drops; one that
+// reaches behind the eye is left to WebGL to clip and cull.
+static bool back(const Vert *a, const Vert *b, const Vert *c)
+{
+    if (a->p[3] <= 0 || b->p[3] <= 0 || c->p[3] <= 0)
+        return false;
+    float ax = a->p[0] / a->p[3], ay = a->p[1] / a->p[3];
+    float bx = b->p[0] / b->p[3] - ax, by = b->p[1] / b->p[3] - ay;
+    float cx = c->p[0] / c->p[3] - ax, cy = c->p[1] / c->p[3] - ay;
+    return bx * cy - by * cx < 0;
+}
+
 // One polygon of n vertices (3 or 4, in GL's order); p is the vertex whose colour flat
 // shading gives the whole polygon.
 static void polygon(const Vert *v[], int n, const Vert *p, bool strip = false)
@@ -374,8 +386,9 @@ static void polygon(const Vert *v[], int n, const Vert *p, bool strip = false)
     GLushort at[4];
     for (int i = 0; i < n; i++)
         at[i] = shared ? GLushort(first + (v[i] - shared)) : add(*v[i], flat ? p->c : v[i]->c);
-    for (int i = 0; i < (n == 4 ? 6 : 3); i++)
-        idx.push_back(at[c[i]]);
+    for (int i = 0; i < (n == 4 ? 6 : 3); i += 3)
+        if (!S.cull || !back(v[c[i]], v[c[i + 1]], v[c[i + 2]]))
+            idx.insert(idx.end(), {at[c[i]], at[c[i + 1]], at[c[i + 2]]});
 }
 
 // Cuts the primitive's vertices into polygons and queues them.
