@@ -567,16 +567,15 @@ static const char *vs =
     "varying vec4 vc; varying vec2 vt;\n"
     "void main() { gl_Position = p; vc = c; vt = t; }\n";
 // The colour goes out already in bytes, rounded as Mesa's rasteriser rounds it: x times
-// 255/256 in float, to the nearest 1/256, ties to even. Blending then starts from the
-// same bytes as on the desktop (k holds 255/256, where the compiler cannot fold it away).
+// 255/256 in float, plus 2^15, which leaves it rounded (to even) to 1/256ths. Blending
+// then starts from the same bytes as on the desktop (k holds 255/256 and m 2^15, where
+// the compiler cannot fold them away).
 static const char *fs =
     "precision highp float;\n"
-    "varying vec4 vc; varying vec2 vt; uniform sampler2D s; uniform bool u; uniform float k;\n"
+    "varying vec4 vc; varying vec2 vt; uniform sampler2D s; uniform bool u; uniform float k, m;\n"
     "void main() {\n"
     "    vec4 c = clamp(u ? vc * texture2D(s, vt) : vc, 0.0, 1.0);\n"
-    "    vec4 r = c * k * 256.0, f = floor(r), d = r - f;\n"
-    "    vec4 tie = step(0.5, d) * step(d, vec4(0.5));\n"
-    "    gl_FragColor = (f + step(0.5, d) - tie * (1.0 - mod(f, 2.0))) / 255.0;\n"
+    "    gl_FragColor = (c * k + m - m) * (256.0 / 255.0);\n"
     "}\n";
 
 static GLuint shader(GLenum type, const char *src)
@@ -607,6 +606,7 @@ extern "C" void webgl_layer_start(int w, int h)
     es(UseProgram)(prog);
     utex = es(GetUniformLocation)(prog, "u");
     es(Uniform1f)(es(GetUniformLocation)(prog, "k"), 255.0f / 256);
+    es(Uniform1f)(es(GetUniformLocation)(prog, "m"), 32768.0f);
     es(GenBuffers)(1, &vbo);
     es(BindBuffer)(ES_ARRAY_BUFFER, vbo);
     es(GenBuffers)(1, &ibo);
