@@ -196,7 +196,8 @@ static void light(float *out, const float *e, const float *n)
         }
         float nl = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
         float sp = 0;
-        if (nl > 0) {
+        bool shiny = (L.s[0] != 0 || L.s[1] != 0 || L.s[2] != 0) && (S.ms[0] != 0 || S.ms[1] != 0 || S.ms[2] != 0);
+        if (nl > 0 && shiny) {  // a light or material without specular adds none
             float h[3];
             if (L.p[3] != 0)
                 half(h, v);
@@ -205,9 +206,9 @@ static void light(float *out, const float *e, const float *n)
             float nh = n[0] * h[0] + n[1] * h[1] + n[2] * h[2];
             if (nh > 0)
                 sp = powf(nh, S.shine);
-        } else {
-            nl = 0;
         }
+        if (!(nl > 0))
+            nl = 0;
         for (int k = 0; k < 3; k++)
             c[k] += att * (L.a[k] * ma[k] + nl * L.d[k] * md[k] + sp * L.s[k] * S.ms[k]);
     }
