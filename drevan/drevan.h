@@ -1,6 +1,7 @@
 // drevan: the flight, the valley ring and the craft, reachable without the window.
 #pragma once
 #include <GL/gl.h>
+#include <cstdint>
 #include <cstdlib>
 
 // One random draw of 15 bits: the set-up scales its draws by 32767, and the bars and
@@ -14,18 +15,18 @@ extern double V[400][17][3];        // terrain ring: slot R mod 400 holds absolu
 double z(double c);             // height of the cross-section at column c (0..16, may be fractional)
 void waves();                   // draws the 17 meander waves, 51 draws in the order A, P, F
 void ring();                    // fills slots 0..399 with absolute rows 0..399
-double cx(int r);               // the centre line: x of column 8 of row r (taken modulo 400)
+double cx(int64_t r);           // the centre line: x of column 8 of row r (taken modulo 400)
 const double *vx(int s, int j); // the vertex of column j in slot s
-void valley(int n);             // the valley strips and the river for frame n
-void recycle(int n);            // replaces slot n mod 400 (row n) by row n + 400
+void valley(int64_t n);         // the valley strips and the river for frame n
+void recycle(int64_t n);        // replaces slot n mod 400 (row n) by row n + 400
 
 // ---- the craft (craft.cpp) ----
 extern GLuint l;  // display list of the craft
 void m();         // unpacks the craft's words into l
 
 // ---- the flight (flight.cpp) ----
-extern int n;                    // frame counter; also the terrain row at the camera
-extern int E;                    // frame at which the current bar is reached; 0: none scheduled
+extern int64_t n;                // frame counter; also the terrain row at the camera
+extern int64_t E;                // frame at which the current bar is reached; 0: none scheduled
 extern int a;                    // flight level of the current bar, 0..2
 extern double L, L_to, L_from;   // the craft's level now, at the end and at the start of its glide
 extern double H[50];             // height log: the craft's heights, read by the camera 49 frames later

@@ -2,8 +2,11 @@
 #include "drevan.h"
 #include <cmath>
 
-int n = 0;                                // frame counter; also the terrain row at the camera
-int E = 0;                                // frame at which the current bar is reached; 0: none
+// 64 bits wide, so that the counter and the row sums taken from it never overflow: a
+// 32-bit count would pass its top after 2^31 frames (414 days at 60 Hz) and index the
+// terrain ring with a negative row.
+int64_t n = 0;                            // frame counter; also the terrain row at the camera
+int64_t E = 0;                            // frame at which the current bar is reached; 0: none
 int a = 0;                                // flight level of the current bar, 0..2
 double L = 0, L_to = 0, L_from = 0;       // the craft's level now, at the end and start of its glide
 double H[50];                             // the craft's heights, read by the camera 49 frames later

@@ -23,7 +23,7 @@ void waves()
 
 // The x of every column of slot s for the absolute row q + 400: each column is one unit
 // from the next, the whole row shifted by the waves added one by one.
-static void meander(int s, int q)
+static void meander(int s, int64_t q)
 {
     double t[17];
     for (int k = 0; k < 17; k++)
@@ -47,11 +47,11 @@ void ring()
     }
 }
 
-double cx(int r) { return V[r % 400][8][0]; }
+double cx(int64_t r) { return V[r % 400][8][0]; }
 
 const double *vx(int s, int j) { return V[s][j]; }
 
-void valley(int n)
+void valley(int64_t n)
 {
     glLoadIdentity();
     glTranslated(0, -n / 2.0, 0);  // row n at y = 0
@@ -79,7 +79,7 @@ void valley(int n)
 }
 
 // y moves 200 on; x is worked out afresh, so nothing accumulates in it.
-void recycle(int n)
+void recycle(int64_t n)
 {
     int s = n % 400;
     for (int j = 0; j < 17; j++)

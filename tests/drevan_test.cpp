@@ -322,6 +322,35 @@ TEST(DrevanValley, StripsFromTheCameraOutwardAndTheRiver)
     EXPECT_EQ(top, 399) << "the last strip reaches row n + 399 and no further";
 }
 
+// The frame count passes 2^31 after 414 days at 60 Hz. Frames across it still keep the
+// ring on rows n to n + 399 and draw from it; a counter or row sum that overflowed would
+// stop the sanitizer build, and a negative row would index outside the ring.
+TEST(DrevanValley, FramesAcrossTwoToTheThirtyOneStayOnTheRing)
+{
+    ASSERT_TRUE(window()) << SDL_GetError();
+    srand(31);
+    script.clear();
+    waves();
+    ring();
+    const int64_t at = int64_t(INT32_MAX) - 2;
+    for (int64_t R = at; R < at + 400; R++) {  // the ring as it stands at frame `at`
+        recycle(R - 400);
+        for (int j = 0; j < 17; j++)
+            V[R % 400][j][1] = R / 2.0;
+    }
+    takeoff();
+    n = at;
+    E = at - 98;  // the last bar: the next is set at frame 2^31
+    for (int f = 0; f < 6; f++) {
+        frame();
+        for (int i = 0; i < 400; i++)
+            expect_row(int((n + i) % 400), n + i);
+    }
+    EXPECT_EQ(n, at + 6);
+    EXPECT_GT(n, int64_t(INT32_MAX) + 2);
+    EXPECT_EQ(E, int64_t(INT32_MAX) + 1 + 450) << "the next bar is set 101 frames after the last";
+}
+
 struct BarCase {
     int n, E, a;
     bool drawn;

@@ -6,7 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {chromium} from 'playwright-core';
 
-export async function browser() {
+export async function browser(extra = []) {
   let exe;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     try {
@@ -19,8 +19,11 @@ export async function browser() {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: exe,
     headless: true,
+    handleSIGINT: false,  // the caller stops the browser on a signal, and cleans up first
+    handleSIGTERM: false,
+    handleSIGHUP: false,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'],
+           '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader', ...extra],
   });
   const close = context.close.bind(context);
   context.close = async () => {

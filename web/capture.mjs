@@ -318,6 +318,7 @@ const config = {num: Number(o.num), den: Number(o.den), frames: o.total, startTi
 const opens = [];
 let frameCount = 0;
 let alive = Date.now();  // when the page last said the show is going
+let stopping = false;    // a signal is ending the run: what still arrives is dropped
 let reached = -1;        // the frame it had reached then
 const t0 = Date.now();   // the start of the run, for the progress lines
 
@@ -326,6 +327,7 @@ const server = http.createServer((req, res) => {
   const body = [];
   req.on('data', (c) => body.push(c));
   req.on('end', () => {
+    if (stopping) return res.end();
     const data = Buffer.concat(body);
     const q = (k) => +u.searchParams.get(k);
     if (u.pathname == '/__capture.html') {
@@ -375,6 +377,15 @@ const server = http.createServer((req, res) => {
 });
 
 let chromium;
+// Ctrl-C, SIGTERM and SIGHUP stop the browser at once and remove what was half made.
+for (const [sig, code] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 129]])
+  process.on(sig, async () => {
+    stopping = true;
+    fs.rmSync(stage, {recursive: true, force: true});
+    await chromium?.close().catch(() => {});
+    process.exit(code);
+  });
+
 async function done(e) {
   // e: {frames, exit (null while running), opens: [{freq, format, channels, streams}], out, err}
   frameCount = e.frames;

@@ -2,7 +2,7 @@
 // and the hand-over of a check run's frames and sound to web/capture.mjs.
 mergeInto(LibraryManager.library, {
   $web: {
-    keys: [],          // events from the page, as type << 16 | symbol
+    events: [],        // key and mouse events from the page, as type << 16 | symbol
     ctx: null,         // the canvas's 2D context, for a software window
     slot: null,        // the 60 Hz timeline: its start and the last slot presented
     audio: null,       // the Web Audio graph of the open sound device
@@ -49,16 +49,16 @@ mergeInto(LibraryManager.library, {
       web.listening = true;
       var keydown = function (e) {
         if (e.repeat) return;
-        web.keys.push(2 << 16 | web.sym(e));
+        web.events.push(2 << 16 | web.sym(e));
         e.preventDefault();
       };
       var keyup = function (e) {
-        web.keys.push(3 << 16 | web.sym(e));
+        web.events.push(3 << 16 | web.sym(e));
         e.preventDefault();
       };
       window.addEventListener('keydown', keydown);
       window.addEventListener('keyup', keyup);
-      Module.canvas.addEventListener('mousemove', function () { web.keys.push(4 << 16); });
+      Module.canvas.addEventListener('mousemove', function () { web.events.push(4 << 16); });
     },
   },
 
@@ -70,7 +70,6 @@ mergeInto(LibraryManager.library, {
     var c = Module.canvas;
     c.width = w;
     c.height = h;
-    if (Module.onWindow) Module.onWindow(w, h);
     web.listen();
   },
 
@@ -82,23 +81,28 @@ mergeInto(LibraryManager.library, {
 
   // A paced present waits for the next slot of a steady 1/60 s timeline and shows the
   // picture on the animation frame nearest that slot: on a faster screen the animation
-  // frames come closer together, and the one within half of their spacing is taken. A
-  // present that comes late takes the next slot from now: after a stall the timeline goes
-  // on, it does not catch up.
+  // frames come closer together, and the one within half of their spacing is taken. The
+  // first present, and one that comes later than its slot, goes out on the next animation
+  // frame with the timeline starting again there: a stall is never made up in a burst.
   web_wait_slot__deps: ['$web', 'web_put'],
   web_wait_slot: function (p, w, h) {
     return Asyncify.handleSleep(function (wake) {
-      var P = 1000 / 60, now = performance.now();
-      if (!web.slot) web.slot = {t0: now, k: 0, spacing: P};
-      var slot = web.slot, k = slot.k + 1, last = null;
-      if (slot.t0 + k * P < now - P / 2) k = Math.ceil((now - slot.t0) / P);
-      slot.k = k;
+      var P = 1000 / 60;
+      if (!web.slot) web.slot = {t0: -1, k: 0, spacing: P};
+      var slot = web.slot, next = slot.t0 + (slot.k + 1) * P, last = null;
+      var late = slot.t0 < 0 || performance.now() > next;
       var step = function (t) {
         if (last !== null && t - last > 0) slot.spacing = Math.min(P, 0.9 * slot.spacing + 0.1 * (t - last));
         last = t;
-        if (t < slot.t0 + k * P - slot.spacing / 2) {
+        if (!late && t < next - slot.spacing / 2) {
           requestAnimationFrame(step);
           return;
+        }
+        if (late) {
+          slot.t0 = t;
+          slot.k = 0;
+        } else {
+          slot.k++;
         }
         if (p) _web_put(p, w, h);
         wake();
@@ -111,8 +115,8 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function (wake) { setTimeout(wake, 0); });
   },
 
-  web_key__deps: ['$web'],
-  web_key: function () { return web.keys.length ? web.keys.shift() : 0; },
+  web_event__deps: ['$web'],
+  web_event: function () { return web.events.length ? web.events.shift() : 0; },
 
   web_cursor: function (on) { Module.canvas.style.cursor = on ? '' : 'none'; },
 

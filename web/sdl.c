@@ -24,7 +24,7 @@ extern void web_canvas(int w, int h);
 extern void web_put(const void *rgba, int w, int h);
 extern void web_wait_slot(const void *rgba, int w, int h);
 extern void web_yield(void);
-extern int web_key(void);
+extern int web_event(void);
 extern void web_cursor(int on);
 extern int web_audio_open(int freq, int channels, int samples);
 extern void web_audio_close(void);
@@ -155,7 +155,7 @@ static void cap_audio(void)
 {
     if (!audio_open || audio_paused)
         return;
-    Sint64 due = (clock_u - play_start) * spec.freq / ((Sint64)spec.samples * 1000 * num) + 2;
+    Sint64 due = (Sint64)((__int128)(clock_u - play_start) * spec.freq / ((__int128)spec.samples * 1000 * num)) + 2;
     while (calls < due) {
         memset(audio_buf, spec.silence, spec.size);
         spec.callback(spec.userdata, audio_buf, (int)spec.size);
@@ -165,6 +165,7 @@ static void cap_audio(void)
     }
 }
 
+// The clock moves on to `to`, or stops the run at the blank after the last frame.
 static void cap_advance(Sint64 to)
 {
     if (to >= end_u) {
@@ -502,7 +503,7 @@ static void push(const SDL_Event *e)
 static void page_events(void)
 {
     int k;
-    while ((k = web_key()) != 0) {
+    while ((k = web_event()) != 0) {
         SDL_Event e = {0};
         e.type = (Uint8)(k >> 16);
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {

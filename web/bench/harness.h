@@ -1,5 +1,6 @@
 // harness: times a show's heaviest frame the same way natively and in a browser: after a
-// warm-up, the best of seven runs of 50 frames, printed as "WHAT MS" per frame.
+// second of warm-up (a browser compiles its optimised code meanwhile), the best of seven
+// runs of 50 frames, printed as "WHAT MS" per frame.
 #pragma once
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,8 @@ static void (*volatile call)() = frame;
 int main()
 {
     setup();
-    for (int i = 0; i < 20; i++)
+    auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(1))
         call();
     double best = 1e30;
     for (int r = 0; r < 7; r++) {

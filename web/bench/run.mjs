@@ -1,5 +1,6 @@
 // web benchmark: each software show's heaviest frame (web/bench/NAME.cpp) natively, built
-// as the desktop build is, beside the same frame in headless Chromium's WebAssembly; then
+// as the desktop build is, beside the same frame in headless Chromium's WebAssembly, each
+// the best of three runs taken in turns (a busy machine slows some runs of either); then
 // each show's page size, gzip -9 of its .html, .js and .wasm.
 //   node web/bench/run.mjs ROOT   (after scripts/web.sh build and its web_bench target)
 import {execFileSync} from 'node:child_process';
@@ -23,8 +24,9 @@ function native(show) {
     .split(/\s+/).filter((f) => f && f != 'main.cpp').map((f) => path.join(dir, f));
   const sdl = execFileSync('pkg-config', ['--cflags', '--libs', 'sdl']).toString().trim().split(/\s+/);
   const bin = path.join(scratch, show);
-  execFileSync('g++', ['-O2', '-g', '-DNDEBUG', '-std=c++17', '-ffp-contract=off', '-fno-tree-slp-vectorize',
-                       `-I${dir}`, path.join(root, 'web/bench', show + '.cpp'), ...files, ...sdl, '-o', bin]);
+  if (!fs.existsSync(bin))
+    execFileSync('g++', ['-O2', '-g', '-DNDEBUG', '-std=c++17', '-ffp-contract=off', '-fno-tree-slp-vectorize',
+                         `-I${dir}`, path.join(root, 'web/bench', show + '.cpp'), ...files, ...sdl, '-o', bin]);
   return execFileSync(bin).toString().trim().split(' ');
 }
 
@@ -54,7 +56,13 @@ async function web(show) {
 const pad = (t, n) => String(t).padEnd(n);
 console.log(pad('show', 9) + pad('frame', 14) + pad('native ms', 11) + pad('wasm ms', 11) + 'wasm/native');
 for (const show of shows) {
-  const [what, n] = native(show), [, w] = await web(show);
+  let what, n = Infinity, w = Infinity;
+  for (let i = 0; i < 3; i++) {
+    const a = native(show), b = await web(show);
+    what = a[0];
+    n = Math.min(n, +a[1]);
+    w = Math.min(w, +b[1]);
+  }
   console.log(pad(show, 9) + pad(what, 14) + pad((+n).toFixed(3), 11) + pad((+w).toFixed(3), 11) + (w / n).toFixed(2));
 }
 await chromium.close();

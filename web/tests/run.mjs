@@ -179,8 +179,49 @@ async function siteCheck() {
   }
 }
 
+// A show that steps once a frame presents 60 pictures a second, on the browser's usual
+// 60 Hz animation frames and on animation frames as fast as the browser can go (a screen of
+// a higher rate): it neither runs fast nor slow.
+async function pacing() {
+  const server = http.createServer((req, res) => {
+    if (!serveFile(res, site, new URL(req.url, 'http://x').pathname)) {
+      res.statusCode = 404;
+      res.end();
+    }
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  for (const [screen, flags] of [['60 Hz', []], ['unlimited', ['--disable-frame-rate-limit', '--disable-gpu-vsync']]]) {
+    const chromium = await browser(flags);
+    try {
+      const page = await chromium.newPage();
+      await page.addInitScript(() => {
+        window.presents = [];
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        CanvasRenderingContext2D.prototype.putImageData = function (...a) {
+          window.presents.push(performance.now());
+          return put.apply(this, a);
+        };
+      });
+      await page.goto(`http://127.0.0.1:${server.address().port}/hallek.html`);
+      await page.click('#start');
+      await page.waitForTimeout(3000);
+      // the rate over the last two seconds, the start-up left out
+      const rate = await page.evaluate(() => {
+        const p = window.presents, end = p[p.length - 1], from = p.findIndex((t) => t >= end - 2000);
+        return ((p.length - 1 - from) * 1000) / (end - p[from]);
+      });
+      check(Math.abs(rate - 60) < 2, `pacing: hallek presents 60 pictures a second on ${screen} animation frames`,
+            `${rate.toFixed(2)} a second`);
+    } finally {
+      await chromium.close();
+    }
+  }
+  server.close();
+}
+
 try {
   await native();
+  await pacing();
   for (let i = 0; i < rows.length; i += 2) await Promise.all(rows.slice(i, i + 2).map(captureRow));
   await siteCheck();
 } catch (e) {
