@@ -81,13 +81,13 @@ struct Key {
     GLuint tex;  // 0 for untextured
     int vp[4];
 };
-static std::vector<float> batch;
-static std::vector<GLushort> idx;
+static std::vector<float> batch;  // the vertices
+static std::vector<GLushort> idx;  // three a triangle
 static const Vert *shared;   // the primitive whose vertices are in the batch, from index first
 static int first;
 static Key bk, applied;      // the batch's raster state, and the one WebGL has
 static bool fresh = true;    // WebGL's state is unknown: set all of it on the next draw
-static GLuint prog, vbo, ibo;
+static GLuint prog, vbo, ibo;  // the one program; the batch's vertex and index buffers
 static GLint utex;           // the program's "textured" uniform
 
 static void error(GLenum e)
@@ -101,7 +101,7 @@ static void record(int k, GLenum e0 = 0, GLenum e1 = 0, float a = 0, float b = 0
     lists[rec].push_back(Op{k, {e0, e1}, {a, b, c, d}});
 }
 
-// Records the call when a list is being compiled; true when it must not also run now.
+// Records the call while a list is compiled; under GL_COMPILE the call then ends there.
 #define REC(...)                       \
     if (rec) {                         \
         record(__VA_ARGS__);           \
