@@ -16,7 +16,7 @@ struct Light {
 
 // Everything glPushAttrib saves (the shows push every group at once, so all is one block).
 struct Attrib {
-    bool lighting, cmat, depth, blend, cull, tex2d;
+    bool lighting, cmat, depth, blend, cull, tex2d, normalize;
     bool on[8];                                 // which lights are enabled
     Light L[8];
     float ambient[4];                           // the light model's ambient
@@ -459,6 +459,11 @@ static void vertex(float x, float y, float z)
             xform(e, &M[0][M[0].size() - 16], x, y, z, 1);
         for (int j = 0; j < 3; j++)
             n[j] = S.normal[0] * inv[j] + S.normal[1] * inv[3 + j] + S.normal[2] * inv[6 + j];
+        if (S.normalize) {  // otherwise used as they come, scaled with the model-view matrix
+            float l = std::sqrt(double(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]));
+            if (l > 0)
+                n[0] /= l, n[1] /= l, n[2] /= l;
+        }
         light(v.c, e, n);
     } else {
         for (int j = 0; j < 4; j++)
@@ -521,7 +526,7 @@ static void enable(GLenum cap, bool on)
     case GL_BLEND: S.blend = on; break;
     case GL_CULL_FACE: S.cull = on; break;
     case GL_TEXTURE_2D: S.tex2d = on; break;
-    case GL_NORMALIZE: break;  // normals are used as given: the shows never turn this on
+    case GL_NORMALIZE: S.normalize = on; break;
     default:
         if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7)
             S.on[cap - GL_LIGHT0] = on;
