@@ -1,0 +1,1255 @@
+// The web build's OpenGL 1.1: desktop GL's fixed-function rules, transformed and lit on the
+// CPU in float as Mesa does, drawn as batches of triangles through one WebGL program.
+#include "es.h"
+#include "layer.h"
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// One light as GL keeps it; its position is in eye coordinates.
+struct Light {
+    float a[4], d[4], s[4], p[4];
+    float k0, k1, k2;  // constant, linear and quadratic attenuation
+    float v[3], h[3];  // a directional light's unit direction and half vector
+};
+
+// Everything glPushAttrib saves (the shows push every group at once, so all is one block).
+struct Attrib {
+    bool lighting, cmat, depth, blend, cull, tex2d, normalize;
+    bool on[8];                                 // which lights are enabled
+    Light L[8];
+    float ambient[4];                           // the light model's ambient
+    float ma[4], md[4], ms[4], me[4], shine;  // the front material
+    GLenum cmface, cmmode;                      // what the current colour tracks
+    GLenum shade, poly;                         // shading and polygon mode (both faces)
+    float width;                                // line width in pixels
+    GLenum bsrc, bdst, dfunc;
+    float clear[4], cdepth;
+    int vp[4];                                  // viewport x, y, width, height
+    GLenum mode;                                // matrix mode
+    float color[4], normal[3], tc[2];           // the current vertex attributes
+    GLuint bound;                               // texture bound to GL_TEXTURE_2D
+};
+
+// A vertex through transform and lighting: clip position, colour, texture coordinates.
+struct Vert {
+    float p[4], c[4], t[2];
+};
+
+// A texture's image as far as completeness goes.
+struct Tex {
+    int w[16], h[16];  // size of each level, 0 while undefined
+    GLenum minf;
+};
+
+// A recorded call of a display list: its code and arguments.
+struct Op {
+    int k;
+    GLenum e[2];
+    float f[4];
+};
+
+enum {
+    O_BEGIN, O_END, O_VERTEX, O_NORMAL, O_COLOR, O_TEXCOORD, O_ENABLE, O_DISABLE, O_SHADE,
+    O_POLY, O_WIDTH, O_BLEND, O_DEPTH, O_MODE, O_IDENTITY, O_PUSH, O_POP, O_TRANSLATE,
+    O_ROTATE, O_SCALE, O_MULT, O_LIGHT, O_LIGHTMODEL, O_MATERIAL, O_COLORMAT, O_BIND, O_CALL
+};
+
+static Attrib S;                          // the current state
+static std::vector<Attrib> saved;         // glPushAttrib's stack
+static std::vector<float> M[3];           // modelview, projection, texture stacks, 16 floats a level
+static float mvp[16], inv[9];             // projection times modelview; inverse of modelview's 3x3
+static bool dirty = true;                 // mvp and inv are out of date
+static GLenum err;                        // the first error since glGetError
+static std::vector<Tex> tex;              // by texture name
+static std::vector<std::vector<Op>> lists;  // by list name; 0 is unused
+static int rec;                           // the list being recorded, 0 when none
+static GLenum recmode;                    // GL_COMPILE or GL_COMPILE_AND_EXECUTE
+static GLenum prim = ~0u;                 // the primitive between glBegin and glEnd
+static std::vector<Vert> pv;              // its vertices so far
+static bool varr, narr;                   // the vertex and normal arrays enabled
+static const float *vptr, *nptr;          // their float data
+static int vsize, vstride, nstride;       // components and strides in floats
+static int W, H;                          // the canvas
+
+// The batch: triangles waiting to be drawn under one raster state, as vertices of 10
+// floats and 16-bit indices; a smooth filled primitive's triangles share its vertices.
+struct Key {
+    bool blend, depth, cull;
+    GLenum bsrc, bdst, dfunc;
+    GLuint tex;  // 0 for untextured
+    int vp[4];
+};
+static std::vector<float> batch;  // the vertices
+static std::vector<GLushort> idx;  // three a triangle
+static const Vert *shared;   // the primitive whose vertices are in the batch, from index first
+static int first;
+static Key bk, applied;      // the batch's raster state, and the one WebGL has
+static bool fresh = true;    // WebGL's state is unknown: set all of it on the next draw
+static GLuint prog, vbo, ibo;  // the one program; the batch's vertex and index buffers
+static GLint utex;           // the program's "textured" uniform
+
+static void error(GLenum e)
+{
+    if (!err)
+        err = e;
+}
+
+static void record(int k, GLenum e0 = 0, GLenum e1 = 0, float a = 0, float b = 0, float c = 0, float d = 0)
+{
+    lists[rec].push_back(Op{k, {e0, e1}, {a, b, c, d}});
+}
+
+// Records the call while a list is compiled; under GL_COMPILE the call then ends there.
+#define REC(...)                       \
+    if (rec) {                         \
+        record(__VA_ARGS__);           \
+        if (recmode == GL_COMPILE)     \
+            return;                    \
+    }
+
+static const float I16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+static float *top()
+{
+    std::vector<float> &m = M[S.mode - GL_MODELVIEW];
+    return &m[m.size() - 16];
+}
+
+// r = a b for column-major 4x4 matrices, in float.
+static void mul(float *r, const float *a, const float *b)
+{
+    float t[16];
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            t[j * 4 + i] = a[i] * b[j * 4] + a[4 + i] * b[j * 4 + 1] + a[8 + i] * b[j * 4 + 2] + a[12 + i] * b[j * 4 + 3];
+    memcpy(r, t, sizeof t);
+}
+
+static void multiply(const float *m)
+{
+    float *t = top();
+    mul(t, t, m);
+    dirty = true;
+}
+
+// The model-view and projection products a vertex needs, made again after a change.
+static void update()
+{
+    const float *mv = &M[0][M[0].size() - 16];
+    mul(mvp, &M[1][M[1].size() - 16], mv);
+    float a = mv[0], b = mv[4], c = mv[8], d = mv[1], e = mv[5], f = mv[9], g = mv[2], h = mv[6], i = mv[10];
+    float A = e * i - f * h, B = f * g - d * i, C = d * h - e * g;
+    float det = a * A + b * B + c * C;
+    float q = det != 0 ? 1 / det : 0;
+    // inv holds the inverse by rows: n_eye[j] = sum_k n[k] inv[k*3+j] (the inverse transpose).
+    inv[0] = A * q, inv[1] = (c * h - b * i) * q, inv[2] = (b * f - c * e) * q;
+    inv[3] = B * q, inv[4] = (a * i - c * g) * q, inv[5] = (c * d - a * f) * q;
+    inv[6] = C * q, inv[7] = (b * g - a * h) * q, inv[8] = (a * e - b * d) * q;
+    dirty = false;
+}
+
+// A transformed point: ((c0 x + c1 y) + c2 z) + c3 w.
+static void xform(float *r, const float *m, float x, float y, float z, float w)
+{
+    for (int i = 0; i < 4; i++)
+        r[i] = m[i] * x + m[4 + i] * y + m[8 + i] * z + m[12 + i] * w;
+}
+
+static float clamp1(float v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+// The unit vector half way between the unit vector v and the viewer at infinity (+z).
+static void half(float *h, const float *v)
+{
+    float x = v[0], y = v[1], z = v[2] + 1;
+    float l = std::sqrt(double(x * x + y * y + z * z));
+    h[0] = x / l, h[1] = y / l, h[2] = z / l;
+}
+
+// The lighting equation at one vertex (eye position e, eye normal n), front material,
+// viewer at infinity, one side.
+static void light(float *out, const float *e, const float *n)
+{
+    const float *ma = S.ma, *md = S.md;
+    float c[3];
+    for (int k = 0; k < 3; k++)
+        c[k] = S.me[k] + S.ambient[k] * ma[k];
+    for (int l = 0; l < 8; l++) {
+        if (!S.on[l])
+            continue;
+        const Light &L = S.L[l];
+        float v[3], att = 1;
+        if (L.p[3] != 0) {
+            float dx = L.p[0] - e[0], dy = L.p[1] - e[1], dz = L.p[2] - e[2];
+            float d = std::sqrt(double(dx * dx + dy * dy + dz * dz));
+            if (d > 0)
+                dx /= d, dy /= d, dz /= d;
+            v[0] = dx, v[1] = dy, v[2] = dz;
+            if (L.k0 != 1 || L.k1 != 0 || L.k2 != 0)
+                att = 1 / (L.k0 + L.k1 * d + L.k2 * d * d);
+        } else {
+            memcpy(v, L.v, sizeof v);
+        }
+        float nl = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
+        float sp = 0;
+        bool shiny = (L.s[0] != 0 || L.s[1] != 0 || L.s[2] != 0) && (S.ms[0] != 0 || S.ms[1] != 0 || S.ms[2] != 0);
+        if (nl > 0 && shiny) {  // a light or material without specular adds none
+            float h[3];
+            if (L.p[3] != 0)
+                half(h, v);
+            else
+                memcpy(h, L.h, sizeof h);
+            float nh = n[0] * h[0] + n[1] * h[1] + n[2] * h[2];
+            if (nh > 0)
+                sp = powf(nh, S.shine);
+        }
+        if (!(nl > 0))
+            nl = 0;
+        for (int k = 0; k < 3; k++)
+            c[k] += att * (L.a[k] * ma[k] + nl * L.d[k] * md[k] + sp * L.s[k] * S.ms[k]);
+    }
+    for (int k = 0; k < 3; k++)
+        out[k] = clamp1(c[k]);
+    out[3] = clamp1(md[3]);
+}
+
+// The current colour into the material, when colour material is on.
+static void track()
+{
+    if (!S.cmat)
+        return;
+    if (S.cmmode == GL_AMBIENT || S.cmmode == GL_AMBIENT_AND_DIFFUSE)
+        memcpy(S.ma, S.color, 16);
+    if (S.cmmode == GL_DIFFUSE || S.cmmode == GL_AMBIENT_AND_DIFFUSE)
+        memcpy(S.md, S.color, 16);
+    if (S.cmmode == GL_SPECULAR)
+        memcpy(S.ms, S.color, 16);
+    if (S.cmmode == GL_EMISSION)
+        memcpy(S.me, S.color, 16);
+}
+
+static bool complete(GLuint t)
+{
+    if (t >= tex.size() || tex[t].w[0] <= 0)
+        return false;
+    const Tex &x = tex[t];
+    if (x.minf == GL_NEAREST || x.minf == GL_LINEAR)
+        return true;
+    for (int l = 1, w = x.w[0], h = x.h[0]; w > 1 || h > 1; l++) {
+        w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1;
+        if (x.w[l] != w || x.h[l] != h)
+            return false;
+    }
+    return true;
+}
+
+static void apply(GLenum cap, bool on)
+{
+    on ? es(Enable)(cap) : es(Disable)(cap);
+}
+
+// Draws the batch under its raster state and empties it.
+static void flush()
+{
+    if (batch.empty())
+        return;
+    const Key &k = bk;
+    if (fresh || k.blend != applied.blend)
+        apply(GL_BLEND, k.blend);
+    if (fresh || k.depth != applied.depth)
+        apply(GL_DEPTH_TEST, k.depth);
+    if (fresh || k.cull != applied.cull)
+        apply(GL_CULL_FACE, k.cull);
+    if (fresh || k.bsrc != applied.bsrc || k.bdst != applied.bdst)
+        es(BlendFunc)(k.bsrc, k.bdst);
+    if (fresh || k.dfunc != applied.dfunc)
+        es(DepthFunc)(k.dfunc);
+    if (fresh || memcmp(k.vp, applied.vp, sizeof k.vp))
+        es(Viewport)(k.vp[0], k.vp[1], k.vp[2], k.vp[3]);
+    if (fresh || k.tex != applied.tex) {
+        if (k.tex)
+            es(BindTexture)(GL_TEXTURE_2D, k.tex);
+        es(Uniform1i)(utex, k.tex != 0);
+    }
+    applied = k;
+    fresh = false;
+    es(BufferData)(ES_ARRAY_BUFFER, long(batch.size() * 4), batch.data(), ES_STREAM_DRAW);
+    es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(idx.size() * 2), idx.data(), ES_STREAM_DRAW);
+    es(DrawElements)(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
+    batch.clear();
+    idx.clear();
+}
+
+static Key key()
+{
+    Key k;
+    k.blend = S.blend, k.depth = S.depth, k.cull = S.cull;
+    k.bsrc = S.bsrc, k.bdst = S.bdst, k.dfunc = S.dfunc;
+    k.tex = S.tex2d && complete(S.bound) ? S.bound : 0;
+    memcpy(k.vp, S.vp, sizeof k.vp);
+    return k;
+}
+
+static bool same(const Key &a, const Key &b)
+{
+    return a.blend == b.blend && a.depth == b.depth && a.cull == b.cull && a.bsrc == b.bsrc &&
+           a.bdst == b.bdst && a.dfunc == b.dfunc && a.tex == b.tex && !memcmp(a.vp, b.vp, sizeof a.vp);
+}
+
+static int count()
+{
+    return int(batch.size() / 10);
+}
+
+// A vertex of colour c added to the batch; its index.
+static GLushort add(const Vert &v, const float *c)
+{
+    size_t o = batch.size();
+    batch.resize(o + 10);
+    memcpy(&batch[o], v.p, 16);
+    memcpy(&batch[o + 4], c, 16);
+    memcpy(&batch[o + 8], v.t, 8);
+    return GLushort(count() - 1);
+}
+
+// Room for n more vertices, drawing what is there if the indices would run out.
+static void room(int n)
+{
+    if (count() + n > 65536)
+        flush();
+}
+
+static bool inside(const Vert *v[])
+{
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < 3; k++)
+            if (std::fabs(v[i]->p[k]) > v[i]->p[3])
+                return false;
+    return true;
+}
+
+// A triangle turning clockwise on the screen, the back face that culling drops; one that
+// reaches behind the eye is left to WebGL to clip and cull.
+static bool back(const Vert *a, const Vert *b, const Vert *c)
+{
+    if (a->p[3] <= 0 || b->p[3] <= 0 || c->p[3] <= 0)
+        return false;
+    float ax = a->p[0] / a->p[3], ay = a->p[1] / a->p[3];
+    float bx = b->p[0] / b->p[3] - ax, by = b->p[1] / b->p[3] - ay;
+    float cx = c->p[0] / c->p[3] - ax, cy = c->p[1] / c->p[3] - ay;
+    return bx * cy - by * cx < 0;
+}
+
+// One polygon of n vertices (3 or 4, in GL's order); p is the vertex whose colour flat
+// shading gives the whole polygon.
+static void polygon(const Vert *v[], int n, const Vert *p, bool strip = false)
+{
+    bool flat = S.shade == GL_FLAT;
+    if (S.poly == GL_LINE) {
+        // Each edge a line of the line width: a quad widened across the line's minor axis,
+        // in window pixels, coloured from its two ends.
+        float hx = S.width / S.vp[2], hy = S.width / S.vp[3];  // half the width, in clip units per w
+        for (int i = 0; i < n; i++) {
+            const Vert &a = *v[i], &b = *v[(i + 1) % n];
+            if (a.p[3] <= 0 || b.p[3] <= 0)
+                continue;
+            float dx = (b.p[0] / b.p[3] - a.p[0] / a.p[3]) * S.vp[2];
+            float dy = (b.p[1] / b.p[3] - a.p[1] / a.p[3]) * S.vp[3];
+            bool xmajor = std::fabs(dx) >= std::fabs(dy);
+            Vert q[4] = {a, a, b, b};
+            float s = xmajor ? (dx >= 0 ? 1 : -1) : (dy >= 0 ? -1 : 1);  // keeps the quad counter-clockwise
+            for (int j = 0; j < 4; j++) {
+                float o = (j == 0 || j == 3 ? -s : s) * q[j].p[3];
+                if (xmajor)
+                    q[j].p[1] += o * hy;
+                else
+                    q[j].p[0] += o * hx;
+            }
+            const float *ca = flat ? p->c : a.c, *cb = flat ? p->c : b.c;
+            room(4);
+            GLushort i0 = add(q[0], ca), i1 = add(q[1], ca), i2 = add(q[2], cb), i3 = add(q[3], cb);
+            idx.insert(idx.end(), {i0, i2, i3, i0, i3, i1});
+        }
+        return;
+    }
+    // A quad is cut along its first and third corners; one reaching out of the view volume
+    // is cut along its second and fourth instead, as Mesa's clipping path does, so that both
+    // halves end on the last corner (a quad strip's corners come here in the order that
+    // gives the same diagonal both ways).
+    static const int cut[3][6] = {{0, 1, 2, 0, 0, 0}, {0, 1, 2, 0, 2, 3}, {0, 1, 3, 1, 2, 3}};
+    const int *c = cut[n == 4 ? (strip || inside(v) ? 1 : 2) : 0];
+    if (!shared)
+        room(n);
+    GLushort at[4];
+    for (int i = 0; i < n; i++)
+        at[i] = shared ? GLushort(first + (v[i] - shared)) : add(*v[i], flat ? p->c : v[i]->c);
+    for (int i = 0; i < (n == 4 ? 6 : 3); i += 3)
+        if (!S.cull || !back(v[c[i]], v[c[i + 1]], v[c[i + 2]]))
+            idx.insert(idx.end(), {at[c[i]], at[c[i + 1]], at[c[i + 2]]});
+}
+
+// Cuts the primitive's vertices into polygons and queues them.
+static void assemble(GLenum mode, const std::vector<Vert> &a)
+{
+    int n = int(a.size());
+    Key k = key();
+    if (!batch.empty() && !same(k, bk))
+        flush();
+    bk = k;
+    // a smooth filled primitive's vertices go in once, for all its polygons to share
+    shared = nullptr;
+    if (S.shade == GL_SMOOTH && S.poly == GL_FILL && n > 0 && n <= 32768) {
+        room(n);
+        first = count();
+        for (const Vert &x : a)
+            add(x, x.c);
+        shared = a.data();
+    }
+    const Vert *v[4];
+    switch (mode) {
+    case GL_TRIANGLES:
+        for (int i = 0; i + 2 < n; i += 3)
+            v[0] = &a[i], v[1] = &a[i + 1], v[2] = &a[i + 2], polygon(v, 3, v[2]);
+        break;
+    case GL_TRIANGLE_STRIP:
+        for (int i = 0; i + 2 < n; i++) {
+            // every other triangle is turned to keep the strip's facing
+            v[0] = &a[i + (i & 1)], v[1] = &a[i + 1 - (i & 1)], v[2] = &a[i + 2];
+            polygon(v, 3, v[2]);
+        }
+        break;
+    case GL_TRIANGLE_FAN:
+        for (int i = 1; i + 1 < n; i++)
+            v[0] = &a[0], v[1] = &a[i], v[2] = &a[i + 1], polygon(v, 3, v[2]);
+        break;
+    case GL_QUADS:
+        for (int i = 0; i + 3 < n; i += 4)
+            v[0] = &a[i], v[1] = &a[i + 1], v[2] = &a[i + 2], v[3] = &a[i + 3], polygon(v, 4, v[3]);
+        break;
+    case GL_QUAD_STRIP:
+        for (int i = 0; i + 3 < n; i += 2)
+            v[0] = &a[i], v[1] = &a[i + 1], v[2] = &a[i + 3], v[3] = &a[i + 2], polygon(v, 4, &a[i + 3], true);
+        break;
+    case GL_POLYGON:
+        for (int i = 1; i + 1 < n; i++)
+            v[0] = &a[0], v[1] = &a[i], v[2] = &a[i + 1], polygon(v, 3, &a[0]);
+        break;
+    }
+}
+
+// One vertex at object position (x, y, z) with the current attributes.
+static void vertex(float x, float y, float z)
+{
+    if (prim == ~0u)
+        return;
+    if (dirty)
+        update();
+    Vert v;
+    xform(v.p, mvp, x, y, z, 1);
+    if (S.lighting) {
+        float e[4] = {0, 0, 0, 1}, n[3];
+        bool near = false;  // a positional light needs the vertex's eye position
+        for (int l = 0; l < 8; l++)
+            near |= S.on[l] && S.L[l].p[3] != 0;
+        if (near)
+            xform(e, &M[0][M[0].size() - 16], x, y, z, 1);
+        for (int j = 0; j < 3; j++)
+            n[j] = S.normal[0] * inv[j] + S.normal[1] * inv[3 + j] + S.normal[2] * inv[6 + j];
+        if (S.normalize) {  // otherwise used as they come, scaled with the model-view matrix
+            float l = std::sqrt(double(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]));
+            if (l > 0)
+                n[0] /= l, n[1] /= l, n[2] /= l;
+        }
+        light(v.c, e, n);
+    } else {
+        for (int j = 0; j < 4; j++)
+            v.c[j] = clamp1(S.color[j]);
+    }
+    v.t[0] = v.t[1] = 0;
+    if (S.tex2d) {  // texture coordinates only matter while texturing is on
+        float t[4];
+        xform(t, &M[2][M[2].size() - 16], S.tc[0], S.tc[1], 0, 1);
+        v.t[0] = t[0] / t[3], v.t[1] = t[1] / t[3];
+    }
+    pv.push_back(v);
+}
+
+static void lightv(GLenum l, GLenum pname, const float *p)
+{
+    if (l < GL_LIGHT0 || l > GL_LIGHT7)
+        return error(GL_INVALID_ENUM);
+    Light &L = S.L[l - GL_LIGHT0];
+    switch (pname) {
+    case GL_AMBIENT: memcpy(L.a, p, 16); break;
+    case GL_DIFFUSE: memcpy(L.d, p, 16); break;
+    case GL_SPECULAR: memcpy(L.s, p, 16); break;
+    case GL_POSITION: {
+        xform(L.p, &M[0][M[0].size() - 16], p[0], p[1], p[2], p[3]);
+        float d = std::sqrt(double(L.p[0] * L.p[0] + L.p[1] * L.p[1] + L.p[2] * L.p[2]));
+        if (d > 0)
+            L.v[0] = L.p[0] / d, L.v[1] = L.p[1] / d, L.v[2] = L.p[2] / d;
+        half(L.h, L.v);
+        break;
+    }
+    case GL_CONSTANT_ATTENUATION: L.k0 = p[0]; break;
+    case GL_LINEAR_ATTENUATION: L.k1 = p[0]; break;
+    case GL_QUADRATIC_ATTENUATION: L.k2 = p[0]; break;
+    default: error(GL_INVALID_ENUM);
+    }
+}
+
+static void materialv(GLenum face, GLenum pname, const float *p)
+{
+    if (face == GL_BACK)
+        return;  // lighting is one-sided: only the front material is ever used
+    switch (pname) {
+    case GL_AMBIENT: memcpy(S.ma, p, 16); break;
+    case GL_DIFFUSE: memcpy(S.md, p, 16); break;
+    case GL_AMBIENT_AND_DIFFUSE: memcpy(S.ma, p, 16), memcpy(S.md, p, 16); break;
+    case GL_SPECULAR: memcpy(S.ms, p, 16); break;
+    case GL_EMISSION: memcpy(S.me, p, 16); break;
+    case GL_SHININESS: S.shine = p[0]; break;
+    default: error(GL_INVALID_ENUM);
+    }
+}
+
+static void enable(GLenum cap, bool on)
+{
+    switch (cap) {
+    case GL_LIGHTING: S.lighting = on; break;
+    case GL_COLOR_MATERIAL: S.cmat = on, track(); break;
+    case GL_DEPTH_TEST: S.depth = on; break;
+    case GL_BLEND: S.blend = on; break;
+    case GL_CULL_FACE: S.cull = on; break;
+    case GL_TEXTURE_2D: S.tex2d = on; break;
+    case GL_NORMALIZE: S.normalize = on; break;
+    default:
+        if (cap >= GL_LIGHT0 && cap <= GL_LIGHT7)
+            S.on[cap - GL_LIGHT0] = on;
+        else
+            error(GL_INVALID_ENUM);
+    }
+}
+
+static void defaults()
+{
+    memset(&S, 0, sizeof S);
+    static const float black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, dim[4] = {0.2f, 0.2f, 0.2f, 1};
+    for (int l = 0; l < 8; l++) {
+        Light &L = S.L[l];
+        memcpy(L.a, black, 16);
+        memcpy(L.d, l ? black : white, 16);
+        memcpy(L.s, l ? black : white, 16);
+        L.p[2] = 1;
+        L.v[2] = 1;
+        half(L.h, L.v);
+        L.k0 = 1;
+    }
+    memcpy(S.ambient, dim, 16);
+    memcpy(S.ma, dim, 16);
+    static const float grey[4] = {0.8f, 0.8f, 0.8f, 1};
+    memcpy(S.md, grey, 16);
+    memcpy(S.ms, black, 16);
+    memcpy(S.me, black, 16);
+    S.cmface = GL_FRONT_AND_BACK, S.cmmode = GL_AMBIENT_AND_DIFFUSE;
+    S.shade = GL_SMOOTH, S.poly = GL_FILL, S.width = 1;
+    S.bsrc = GL_ONE, S.bdst = GL_ZERO, S.dfunc = GL_LESS;
+    S.cdepth = 1;
+    S.vp[2] = W, S.vp[3] = H;
+    S.mode = GL_MODELVIEW;
+    memcpy(S.color, white, 16);
+    S.normal[2] = 1;
+    for (auto &m : M)
+        m.assign(I16, I16 + 16);
+    dirty = true;
+}
+
+static const char *vs =
+    "attribute vec4 p; attribute vec4 c; attribute vec2 t;\n"
+    "varying vec4 vc; varying vec2 vt;\n"
+    "void main() { gl_Position = p; vc = c; vt = t; }\n";
+// The colour goes out already in bytes, rounded as Mesa's rasteriser rounds it: x times
+// 255/256 in float, plus 2^15, which leaves it rounded (to even) to 1/256ths. Blending
+// then starts from the same bytes as on the desktop (k holds 255/256 and m 2^15, where
+// the compiler cannot fold them away).
+static const char *fs =
+    "precision highp float;\n"
+    "varying vec4 vc; varying vec2 vt; uniform sampler2D s; uniform bool u; uniform float k, m;\n"
+    "void main() {\n"
+    "    vec4 c = clamp(u ? vc * texture2D(s, vt) : vc, 0.0, 1.0);\n"
+    "    gl_FragColor = (c * k + m - m) * (256.0 / 255.0);\n"
+    "}\n";
+
+static GLuint shader(GLenum type, const char *src)
+{
+    GLuint s = es(CreateShader)(type);
+    es(ShaderSource)(s, 1, &src, nullptr);
+    es(CompileShader)(s);
+    GLint ok = 0;
+    es(GetShaderiv)(s, ES_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = "";
+        es(GetShaderInfoLog)(s, sizeof log, nullptr, log);
+        fprintf(stderr, "webgl layer: shader: %s\n", log);
+    }
+    return s;
+}
+
+extern "C" void webgl_layer_start(int w, int h)
+{
+    W = w, H = h;
+    prog = es(CreateProgram)();
+    es(AttachShader)(prog, shader(ES_VERTEX_SHADER, vs));
+    es(AttachShader)(prog, shader(ES_FRAGMENT_SHADER, fs));
+    es(BindAttribLocation)(prog, 0, "p");
+    es(BindAttribLocation)(prog, 1, "c");
+    es(BindAttribLocation)(prog, 2, "t");
+    es(LinkProgram)(prog);
+    es(UseProgram)(prog);
+    utex = es(GetUniformLocation)(prog, "u");
+    es(Uniform1f)(es(GetUniformLocation)(prog, "k"), 255.0f / 256);
+    es(Uniform1f)(es(GetUniformLocation)(prog, "m"), 32768.0f);
+    es(GenBuffers)(1, &vbo);
+    es(BindBuffer)(ES_ARRAY_BUFFER, vbo);
+    es(GenBuffers)(1, &ibo);
+    es(BindBuffer)(ES_ELEMENT_ARRAY_BUFFER, ibo);
+    for (int i = 0; i < 3; i++)
+        es(EnableVertexAttribArray)(GLuint(i));
+    es(VertexAttribPointer)(0, 4, GL_FLOAT, 0, 40, (const void *)0);
+    es(VertexAttribPointer)(1, 4, GL_FLOAT, 0, 40, (const void *)16);
+    es(VertexAttribPointer)(2, 2, GL_FLOAT, 0, 40, (const void *)32);
+    es(PixelStorei)(ES_UNPACK_ALIGNMENT, 1);
+    tex.assign(1, Tex{});
+    lists.assign(1, {});
+    saved.clear();
+    rec = 0, prim = ~0u, err = 0, fresh = true;
+    defaults();
+}
+
+extern "C" void webgl_layer_finish(void)
+{
+    flush();
+}
+
+// ---- the calls of OpenGL 1.1 ----
+
+void glBegin(GLenum mode)
+{
+    REC(O_BEGIN, mode);
+    if (prim != ~0u || mode > GL_POLYGON)
+        return error(prim != ~0u ? GL_INVALID_OPERATION : GL_INVALID_ENUM);
+    prim = mode;
+    pv.clear();
+}
+
+void glEnd(void)
+{
+    REC(O_END);
+    if (prim == ~0u)
+        return error(GL_INVALID_OPERATION);
+    assemble(prim, pv);
+    prim = ~0u;
+}
+
+void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    REC(O_VERTEX, 0, 0, x, y, z);
+    vertex(x, y, z);
+}
+void glVertex2i(GLint x, GLint y) { glVertex3f(GLfloat(x), GLfloat(y), 0); }
+void glVertex2f(GLfloat x, GLfloat y) { glVertex3f(x, y, 0); }
+void glVertex2d(GLdouble x, GLdouble y) { glVertex3f(GLfloat(x), GLfloat(y), 0); }
+void glVertex3fv(const GLfloat *v) { glVertex3f(v[0], v[1], v[2]); }
+void glVertex3d(GLdouble x, GLdouble y, GLdouble z) { glVertex3f(GLfloat(x), GLfloat(y), GLfloat(z)); }
+void glVertex3dv(const GLdouble *v) { glVertex3f(GLfloat(v[0]), GLfloat(v[1]), GLfloat(v[2])); }
+
+void glNormal3f(GLfloat x, GLfloat y, GLfloat z)
+{
+    REC(O_NORMAL, 0, 0, x, y, z);
+    S.normal[0] = x, S.normal[1] = y, S.normal[2] = z;
+}
+
+void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    REC(O_COLOR, 0, 0, r, g, b, a);
+    S.color[0] = r, S.color[1] = g, S.color[2] = b, S.color[3] = a;
+    track();
+}
+void glColor3f(GLfloat r, GLfloat g, GLfloat b) { glColor4f(r, g, b, 1); }
+void glColor3d(GLdouble r, GLdouble g, GLdouble b) { glColor4f(GLfloat(r), GLfloat(g), GLfloat(b), 1); }
+void glColor3dv(const GLdouble *v) { glColor4f(GLfloat(v[0]), GLfloat(v[1]), GLfloat(v[2]), 1); }
+void glColor4d(GLdouble r, GLdouble g, GLdouble b, GLdouble a)
+{
+    glColor4f(GLfloat(r), GLfloat(g), GLfloat(b), GLfloat(a));
+}
+
+void glTexCoord2f(GLfloat s, GLfloat t)
+{
+    REC(O_TEXCOORD, 0, 0, s, t);
+    S.tc[0] = s, S.tc[1] = t;
+}
+void glTexCoord2i(GLint s, GLint t) { glTexCoord2f(GLfloat(s), GLfloat(t)); }
+void glTexCoord2d(GLdouble s, GLdouble t) { glTexCoord2f(GLfloat(s), GLfloat(t)); }
+
+void glEnableClientState(GLenum a)
+{
+    if (a == GL_VERTEX_ARRAY)
+        varr = true;
+    else if (a == GL_NORMAL_ARRAY)
+        narr = true;
+    else
+        error(GL_INVALID_ENUM);
+}
+
+void glDisableClientState(GLenum a)
+{
+    if (a == GL_VERTEX_ARRAY)
+        varr = false;
+    else if (a == GL_NORMAL_ARRAY)
+        narr = false;
+    else
+        error(GL_INVALID_ENUM);
+}
+
+void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *p)
+{
+    if (type != GL_FLOAT || size < 2 || size > 4)
+        return error(GL_INVALID_ENUM);  // float arrays only: all the shows give
+    vptr = static_cast<const float *>(p), vsize = size, vstride = stride ? stride / 4 : size;
+}
+
+void glNormalPointer(GLenum type, GLsizei stride, const GLvoid *p)
+{
+    if (type != GL_FLOAT)
+        return error(GL_INVALID_ENUM);
+    nptr = static_cast<const float *>(p), nstride = stride ? stride / 4 : 3;
+}
+
+// The arrays' elements in index order, as the same calls between glBegin and glEnd would give.
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid *indices)
+{
+    if (!varr || prim != ~0u)
+        return;
+    glBegin(mode);
+    for (GLsizei i = 0; i < count; i++) {
+        GLuint e = type == GL_UNSIGNED_INT ? static_cast<const GLuint *>(indices)[i]
+                 : type == GL_UNSIGNED_SHORT ? static_cast<const GLushort *>(indices)[i]
+                                             : static_cast<const GLubyte *>(indices)[i];
+        if (narr) {
+            const float *n = nptr + e * nstride;
+            glNormal3f(n[0], n[1], n[2]);
+        }
+        const float *v = vptr + e * vstride;
+        glVertex3f(v[0], v[1], vsize > 2 ? v[2] : 0);
+    }
+    glEnd();
+}
+
+void glMatrixMode(GLenum m)
+{
+    REC(O_MODE, m);
+    if (m < GL_MODELVIEW || m > GL_TEXTURE)
+        return error(GL_INVALID_ENUM);
+    S.mode = m;
+}
+
+void glLoadIdentity(void)
+{
+    REC(O_IDENTITY);
+    memcpy(top(), I16, sizeof I16);
+    dirty = true;
+}
+
+void glPushMatrix(void)
+{
+    REC(O_PUSH);
+    std::vector<float> &m = M[S.mode - GL_MODELVIEW];
+    if (m.size() >= 32 * 16)
+        return error(GL_STACK_OVERFLOW);
+    m.insert(m.end(), m.end() - 16, m.end());
+}
+
+void glPopMatrix(void)
+{
+    REC(O_POP);
+    std::vector<float> &m = M[S.mode - GL_MODELVIEW];
+    if (m.size() <= 16)
+        return error(GL_STACK_UNDERFLOW);
+    m.resize(m.size() - 16);
+    dirty = true;
+}
+
+void glMultMatrixf(const GLfloat *m)
+{
+    if (rec) {
+        // a matrix takes four records of four numbers
+        for (int i = 0; i < 4; i++)
+            record(O_MULT, GLenum(i), 0, m[4 * i], m[4 * i + 1], m[4 * i + 2], m[4 * i + 3]);
+        if (recmode == GL_COMPILE)
+            return;
+    }
+    multiply(m);
+}
+
+void glMultMatrixd(const GLdouble *m)
+{
+    float f[16];
+    for (int i = 0; i < 16; i++)
+        f[i] = GLfloat(m[i]);
+    glMultMatrixf(f);
+}
+
+void glLoadMatrixf(const GLfloat *m)
+{
+    glLoadIdentity();
+    glMultMatrixf(m);
+}
+
+void glTranslatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    REC(O_TRANSLATE, 0, 0, x, y, z);
+    float *m = top();
+    for (int i = 0; i < 4; i++)
+        m[12 + i] = m[i] * x + m[4 + i] * y + m[8 + i] * z + m[12 + i];
+    dirty = true;
+}
+void glTranslated(GLdouble x, GLdouble y, GLdouble z) { glTranslatef(GLfloat(x), GLfloat(y), GLfloat(z)); }
+
+void glScalef(GLfloat x, GLfloat y, GLfloat z)
+{
+    REC(O_SCALE, 0, 0, x, y, z);
+    float *m = top();
+    for (int i = 0; i < 4; i++)
+        m[i] *= x, m[4 + i] *= y, m[8 + i] *= z;
+    dirty = true;
+}
+void glScaled(GLdouble x, GLdouble y, GLdouble z) { glScalef(GLfloat(x), GLfloat(y), GLfloat(z)); }
+
+// The rotation by angle degrees about (x, y, z); about a single axis it is built exactly.
+void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
+{
+    REC(O_ROTATE, 0, 0, angle, x, y, z);
+    float s = GLfloat(std::sin(angle * M_PI / 180.0)), c = GLfloat(std::cos(angle * M_PI / 180.0));
+    float r[16];
+    memcpy(r, I16, sizeof r);
+#define R(row, col) r[(col) * 4 + (row)]
+    if (x == 0 && y == 0 && z != 0) {
+        R(0, 0) = c, R(1, 1) = c;
+        R(0, 1) = z < 0 ? s : -s, R(1, 0) = z < 0 ? -s : s;
+    } else if (x == 0 && z == 0 && y != 0) {
+        R(0, 0) = c, R(2, 2) = c;
+        R(0, 2) = y < 0 ? -s : s, R(2, 0) = y < 0 ? s : -s;
+    } else if (y == 0 && z == 0 && x != 0) {
+        R(1, 1) = c, R(2, 2) = c;
+        R(1, 2) = x < 0 ? s : -s, R(2, 1) = x < 0 ? -s : s;
+    } else {
+        float mag = std::sqrt(x * x + y * y + z * z);
+        if (mag <= 1.0e-4f)
+            return;
+        x /= mag, y /= mag, z /= mag;
+        float o = 1 - c;
+        R(0, 0) = o * x * x + c, R(0, 1) = o * x * y - z * s, R(0, 2) = o * z * x + y * s;
+        R(1, 0) = o * x * y + z * s, R(1, 1) = o * y * y + c, R(1, 2) = o * y * z - x * s;
+        R(2, 0) = o * z * x - y * s, R(2, 1) = o * y * z + x * s, R(2, 2) = o * z * z + c;
+    }
+#undef R
+    multiply(r);
+}
+void glRotated(GLdouble a, GLdouble x, GLdouble y, GLdouble z) { glRotatef(GLfloat(a), GLfloat(x), GLfloat(y), GLfloat(z)); }
+
+void glFrustum(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
+{
+    float L = l, R = r, B = b, T = t, N = n, F = f;
+    float m[16] = {};
+    m[0] = 2 * N / (R - L);
+    m[5] = 2 * N / (T - B);
+    m[8] = (R + L) / (R - L);
+    m[9] = (T + B) / (T - B);
+    m[10] = -(F + N) / (F - N);
+    m[11] = -1;
+    m[14] = -(2 * F * N) / (F - N);
+    glMultMatrixf(m);
+}
+
+void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f)
+{
+    float L = l, R = r, B = b, T = t, N = n, F = f;
+    float m[16] = {};
+    m[0] = 2 / (R - L);
+    m[5] = 2 / (T - B);
+    m[10] = -2 / (F - N);
+    m[12] = -(R + L) / (R - L);
+    m[13] = -(T + B) / (T - B);
+    m[14] = -(F + N) / (F - N);
+    m[15] = 1;
+    glMultMatrixf(m);
+}
+
+void glViewport(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+    if (w < 0 || h < 0)
+        return error(GL_INVALID_VALUE);
+    S.vp[0] = x, S.vp[1] = y, S.vp[2] = w, S.vp[3] = h;
+}
+
+void glEnable(GLenum cap)
+{
+    REC(O_ENABLE, cap);
+    enable(cap, true);
+}
+
+void glDisable(GLenum cap)
+{
+    REC(O_DISABLE, cap);
+    enable(cap, false);
+}
+
+void glShadeModel(GLenum mode)
+{
+    REC(O_SHADE, mode);
+    S.shade = mode;
+}
+
+// Both faces take one mode: the shows set them together.
+void glPolygonMode(GLenum face, GLenum mode)
+{
+    REC(O_POLY, face, mode);
+    if (face != GL_BACK)
+        S.poly = mode;
+}
+
+void glLineWidth(GLfloat w)
+{
+    REC(O_WIDTH, 0, 0, w);
+    if (w <= 0)
+        return error(GL_INVALID_VALUE);
+    S.width = w;
+}
+
+void glBlendFunc(GLenum s, GLenum d)
+{
+    REC(O_BLEND, s, d);
+    S.bsrc = s, S.bdst = d;
+}
+
+void glDepthFunc(GLenum f)
+{
+    REC(O_DEPTH, f);
+    S.dfunc = f;
+}
+
+// WebGL interpolates in perspective always, which is what GL_NICEST asks for.
+void glHint(GLenum, GLenum) {}
+
+// Every group is saved whatever the mask: the shows push them all at once.
+void glPushAttrib(GLbitfield)
+{
+    if (saved.size() >= 16)
+        return error(GL_STACK_OVERFLOW);
+    saved.push_back(S);
+}
+
+void glPopAttrib(void)
+{
+    if (saved.empty())
+        return error(GL_STACK_UNDERFLOW);
+    S = saved.back();
+    saved.pop_back();
+}
+
+void glLightfv(GLenum l, GLenum pname, const GLfloat *p)
+{
+    if (rec) {
+        record(O_LIGHT, l, pname, p[0], pname <= GL_POSITION ? p[1] : 0, pname <= GL_POSITION ? p[2] : 0,
+               pname <= GL_POSITION ? p[3] : 0);
+        if (recmode == GL_COMPILE)
+            return;
+    }
+    lightv(l, pname, p);
+}
+
+void glLightModelfv(GLenum pname, const GLfloat *p)
+{
+    REC(O_LIGHTMODEL, pname, 0, p[0], p[1], p[2], p[3]);
+    if (pname == GL_LIGHT_MODEL_AMBIENT)
+        memcpy(S.ambient, p, 16);
+    else
+        error(GL_INVALID_ENUM);
+}
+
+void glMaterialfv(GLenum face, GLenum pname, const GLfloat *p)
+{
+    if (rec) {
+        bool one = pname == GL_SHININESS;
+        record(O_MATERIAL, face, pname, p[0], one ? 0 : p[1], one ? 0 : p[2], one ? 0 : p[3]);
+        if (recmode == GL_COMPILE)
+            return;
+    }
+    materialv(face, pname, p);
+}
+void glMaterialf(GLenum face, GLenum pname, GLfloat v)
+{
+    const GLfloat f[4] = {v, 0, 0, 0};
+    glMaterialfv(face, pname, f);
+}
+void glMateriali(GLenum face, GLenum pname, GLint v) { glMaterialf(face, pname, GLfloat(v)); }
+
+void glColorMaterial(GLenum face, GLenum mode)
+{
+    REC(O_COLORMAT, face, mode);
+    S.cmface = face, S.cmmode = mode;
+    track();
+}
+
+// ---- textures ----
+
+void glGenTextures(GLsizei n, GLuint *t)
+{
+    es(GenTextures)(n, t);
+    for (GLsizei i = 0; i < n; i++) {
+        if (t[i] >= tex.size())
+            tex.resize(t[i] + 1, Tex{});
+        tex[t[i]] = Tex{};
+        tex[t[i]].minf = GL_NEAREST_MIPMAP_LINEAR;
+        // the names of WebGL's texture objects are ours; GL's default wrap is REPEAT as in WebGL
+    }
+}
+
+void glBindTexture(GLenum target, GLuint t)
+{
+    REC(O_BIND, target, t);
+    if (target != GL_TEXTURE_2D)
+        return error(GL_INVALID_ENUM);
+    S.bound = t;
+}
+
+// WebGL's binding follows the layer's bound texture while it is changed.
+static bool bindnow()
+{
+    if (S.bound == 0 || S.bound >= tex.size())
+        return false;
+    flush();
+    es(BindTexture)(GL_TEXTURE_2D, S.bound);
+    applied.tex = S.bound;
+    fresh = true;
+    return true;
+}
+
+void glTexParameteri(GLenum target, GLenum pname, GLint v)
+{
+    if (target != GL_TEXTURE_2D)
+        return error(GL_INVALID_ENUM);
+    if (!bindnow())
+        return;
+    if (pname == GL_TEXTURE_MIN_FILTER)
+        tex[S.bound].minf = GLenum(v);
+    es(TexParameteri)(GL_TEXTURE_2D, pname, v == GL_CLAMP ? ES_CLAMP_TO_EDGE : v);
+}
+
+static GLenum base(GLint internal)
+{
+    switch (internal) {
+    case 1: case GL_LUMINANCE: return GL_LUMINANCE;
+    case 2: case GL_LUMINANCE_ALPHA: return GL_LUMINANCE_ALPHA;
+    case 3: case GL_RGB: return GL_RGB;
+    case 4: case GL_RGBA: return GL_RGBA;
+    case GL_ALPHA: return GL_ALPHA;
+    }
+    return 0;
+}
+
+static int parts(GLenum f)
+{
+    return f == GL_LUMINANCE || f == GL_ALPHA ? 1 : f == GL_LUMINANCE_ALPHA ? 2 : f == GL_RGB ? 3 : f == GL_RGBA ? 4 : 0;
+}
+
+// The image as tight rows of bytes of the texture's own format, read as GL unpacks it
+// (rows 4-byte aligned); colours the texture does not keep are dropped, missing ones
+// come as GL gives them (luminance is red, alpha is 1).
+static std::vector<GLubyte> convert(GLenum to, int w, int h, GLenum format, GLenum type, const void *data)
+{
+    int np = parts(format), nt = parts(to), size = type == GL_FLOAT ? 4 : 1;
+    int row = (w * np * size + 3) & ~3;
+    std::vector<GLubyte> out(size_t(w) * h * nt);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            float rgba[4] = {0, 0, 0, 1};
+            const GLubyte *p = static_cast<const GLubyte *>(data) + y * row + x * np * size;
+            float c[4] = {0, 0, 0, 1};
+            for (int k = 0; k < np; k++)
+                c[k] = type == GL_FLOAT ? reinterpret_cast<const float *>(p)[k] : p[k] / 255.0f;
+            if (format == GL_LUMINANCE || format == GL_LUMINANCE_ALPHA)
+                rgba[0] = rgba[1] = rgba[2] = c[0], rgba[3] = np == 2 ? c[1] : 1;
+            else if (format == GL_ALPHA)
+                rgba[3] = c[0];
+            else
+                for (int k = 0; k < np; k++)
+                    rgba[k] = c[k];
+            float o[4] = {rgba[0], rgba[1], rgba[2], rgba[3]};
+            if (to == GL_LUMINANCE_ALPHA)
+                o[1] = rgba[3];
+            else if (to == GL_ALPHA)
+                o[0] = rgba[3];
+            for (int k = 0; k < nt; k++)
+                out[(size_t(y) * w + x) * nt + k] = GLubyte(int(clamp1(o[k]) * 255 + 0.5f));
+        }
+    return out;
+}
+
+void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border,
+                  GLenum format, GLenum type, const GLvoid *pixels)
+{
+    GLenum to = base(internal);
+    if (target != GL_TEXTURE_2D || !to || !parts(format) || (type != GL_UNSIGNED_BYTE && type != GL_FLOAT))
+        return error(GL_INVALID_ENUM);
+    if (level < 0 || level > 15 || w < 0 || h < 0 || border)
+        return error(GL_INVALID_VALUE);
+    if (!bindnow())
+        return;
+    std::vector<GLubyte> img;
+    if (pixels)
+        img = convert(to, w, h, format, type, pixels);
+    es(TexImage2D)(GL_TEXTURE_2D, level, GLint(to), w, h, 0, to, GL_UNSIGNED_BYTE, pixels ? img.data() : nullptr);
+    tex[S.bound].w[level] = w, tex[S.bound].h[level] = h;
+}
+
+void glCopyTexImage2D(GLenum target, GLint level, GLenum internal, GLint x, GLint y, GLsizei w, GLsizei h, GLint border)
+{
+    GLenum to = base(GLint(internal));
+    if (target != GL_TEXTURE_2D || !to)
+        return error(GL_INVALID_ENUM);
+    if (level < 0 || level > 15 || border)
+        return error(GL_INVALID_VALUE);
+    if (!bindnow())
+        return;
+    es(CopyTexImage2D)(GL_TEXTURE_2D, level, to, x, y, w, h, 0);
+    tex[S.bound].w[level] = w, tex[S.bound].h[level] = h;
+}
+
+// ---- display lists ----
+
+GLuint glGenLists(GLsizei range)
+{
+    if (range <= 0)
+        return 0;
+    GLuint first = GLuint(lists.size());
+    lists.resize(lists.size() + range);
+    return first;
+}
+
+void glNewList(GLuint list, GLenum mode)
+{
+    if (rec || prim != ~0u)
+        return error(GL_INVALID_OPERATION);
+    if (list == 0 || (mode != GL_COMPILE && mode != GL_COMPILE_AND_EXECUTE))
+        return error(list ? GL_INVALID_ENUM : GL_INVALID_VALUE);
+    if (list >= lists.size())
+        lists.resize(list + 1);
+    lists[list].clear();
+    rec = int(list), recmode = mode;
+}
+
+void glEndList(void)
+{
+    if (!rec)
+        return error(GL_INVALID_OPERATION);
+    rec = 0;
+}
+
+static void play(const std::vector<Op> &ops, int depth);
+
+void glCallList(GLuint list)
+{
+    REC(O_CALL, list);
+    int r = rec;
+    rec = 0;  // a list run while another is compiled and run is not recorded twice
+    if (list < lists.size())
+        play(lists[list], 0);
+    rec = r;
+}
+
+// Runs a list's calls in order, as if they were made now; lists nest 64 deep at most.
+static void play(const std::vector<Op> &ops, int depth)
+{
+    float m[16];
+    for (const Op &o : ops) {
+        const float *f = o.f;
+        switch (o.k) {
+        case O_BEGIN: glBegin(o.e[0]); break;
+        case O_END: glEnd(); break;
+        case O_VERTEX: vertex(f[0], f[1], f[2]); break;
+        case O_NORMAL: glNormal3f(f[0], f[1], f[2]); break;
+        case O_COLOR: glColor4f(f[0], f[1], f[2], f[3]); break;
+        case O_TEXCOORD: glTexCoord2f(f[0], f[1]); break;
+        case O_ENABLE: glEnable(o.e[0]); break;
+        case O_DISABLE: glDisable(o.e[0]); break;
+        case O_SHADE: glShadeModel(o.e[0]); break;
+        case O_POLY: glPolygonMode(o.e[0], o.e[1]); break;
+        case O_WIDTH: glLineWidth(f[0]); break;
+        case O_BLEND: glBlendFunc(o.e[0], o.e[1]); break;
+        case O_DEPTH: glDepthFunc(o.e[0]); break;
+        case O_MODE: glMatrixMode(o.e[0]); break;
+        case O_IDENTITY: glLoadIdentity(); break;
+        case O_PUSH: glPushMatrix(); break;
+        case O_POP: glPopMatrix(); break;
+        case O_TRANSLATE: glTranslatef(f[0], f[1], f[2]); break;
+        case O_ROTATE: glRotatef(f[0], f[1], f[2], f[3]); break;
+        case O_SCALE: glScalef(f[0], f[1], f[2]); break;
+        case O_MULT:
+            memcpy(m + 4 * o.e[0], f, 16);
+            if (o.e[0] == 3)
+                multiply(m);
+            break;
+        case O_LIGHT: lightv(o.e[0], o.e[1], f); break;
+        case O_LIGHTMODEL: glLightModelfv(o.e[0], f); break;
+        case O_MATERIAL: materialv(o.e[0], o.e[1], f); break;
+        case O_COLORMAT: glColorMaterial(o.e[0], o.e[1]); break;
+        case O_BIND: glBindTexture(o.e[0], o.e[1]); break;
+        case O_CALL:
+            if (o.e[0] < lists.size() && depth < 64)
+                play(lists[o.e[0]], depth + 1);
+            break;
+        }
+    }
+}
+
+// ---- the frame ----
+
+void glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a)
+{
+    S.clear[0] = clamp1(r), S.clear[1] = clamp1(g), S.clear[2] = clamp1(b), S.clear[3] = clamp1(a);
+}
+
+void glClearDepth(GLclampd d)
+{
+    S.cdepth = clamp1(float(d));
+}
+
+void glClear(GLbitfield mask)
+{
+    flush();
+    es(ClearColor)(S.clear[0], S.clear[1], S.clear[2], S.clear[3]);
+    es(ClearDepthf)(S.cdepth);
+    es(Clear)(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
+}
+
+void glFlush(void)
+{
+    flush();
+}
+
+void glFinish(void)
+{
+    flush();
+}
+
+GLenum glGetError(void)
+{
+    GLenum e = err;
+    err = 0;
+    return e;
+}
