@@ -17,3 +17,5 @@ echo "== presents"
 bench/presents.sh build
 echo "== web: heaviest frames in the browser beside native, and page sizes"
 scripts/web.sh bench
+echo "== web GL: the OpenGL shows in the browser beside native"
+web/gl/bench.sh

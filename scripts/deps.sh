@@ -7,7 +7,7 @@ set -euo pipefail
 pkgs=(g++ cmake make pkg-config git libsdl1.2-compat-dev libgl-dev libglu1-mesa-dev
       libgl1-mesa-dri libegl1 libegl-mesa0 libpng-dev)
 if [ "${1:-}" = test ]; then
-    pkgs+=(googletest libgtest-dev libbenchmark-dev xvfb xauth ffmpeg desktop-file-utils dpkg-dev file time)
+    pkgs+=(googletest libgtest-dev libbenchmark-dev xvfb xauth ffmpeg desktop-file-utils dpkg-dev file time libegl-dev)
 elif [ "${1:-}" = package ]; then
     pkgs+=(dpkg-dev file)
 elif [ "${1:-}" = web ]; then
