@@ -695,25 +695,18 @@ void glTexCoord2f(GLfloat s, GLfloat t)
 void glTexCoord2i(GLint s, GLint t) { glTexCoord2f(GLfloat(s), GLfloat(t)); }
 void glTexCoord2d(GLdouble s, GLdouble t) { glTexCoord2f(GLfloat(s), GLfloat(t)); }
 
-void glEnableClientState(GLenum a)
+// The two client arrays the layer knows; any other is an error.
+static void client_state(GLenum a, bool on)
 {
     if (a == GL_VERTEX_ARRAY)
-        varr = true;
+        varr = on;
     else if (a == GL_NORMAL_ARRAY)
-        narr = true;
+        narr = on;
     else
         error(GL_INVALID_ENUM);
 }
-
-void glDisableClientState(GLenum a)
-{
-    if (a == GL_VERTEX_ARRAY)
-        varr = false;
-    else if (a == GL_NORMAL_ARRAY)
-        narr = false;
-    else
-        error(GL_INVALID_ENUM);
-}
+void glEnableClientState(GLenum a) { client_state(a, true); }
+void glDisableClientState(GLenum a) { client_state(a, false); }
 
 void glVertexPointer(GLint size, GLenum type, GLsizei stride, const GLvoid *p)
 {
