@@ -247,6 +247,123 @@ static bool complete(GLuint t)
     return true;
 }
 
+// ---- small viewports drawn sixteen times larger ----
+// The browser's rasteriser places corners on a grid of 1/16 pixel, Mesa's on one of 1/256,
+// so the two cover different pixels along an edge; in a small picture blown up over the
+// window (a glow's snapshot) each such pixel becomes a blob. Untextured geometry in a
+// viewport of at most 128 x 128 pixels is therefore drawn into a picture 16 times as wide
+// and high, shifted half a big pixel so that every small pixel's centre is a big pixel's
+// centre; the small viewport then takes each pixel from the big pixel at its centre. The
+// big picture's 1/16 grid is the small one's 1/256 grid: the pixels covered are Mesa's.
+// (Textured draws, such as the glow's own enlarging passes, cover whole pixels anyway.)
+enum { FINE = 16, FINE_MAX = 128 };
+static GLuint fb, fbtex, fbdepth;  // the big picture's framebuffer, its colour texture and depth
+static int fsize[2];               // the big picture's width and height as allocated
+static int fvp[4];                 // the small viewport it holds now; fvp[2] is 0 when none
+static bool cleared;               // the frame holds nothing but its last clear (colour and depth)
+static float cc[4], cd;            // that clear's colour and depth
+static GLint uoff;                 // the program's shift of clip x and y, in units of w
+
+// The big picture's texture off the texture unit: WebGL draws nothing into a framebuffer
+// whose texture is bound where the program could read it. WebGL's state is then unknown.
+static void unbind()
+{
+    es(BindTexture)(GL_TEXTURE_2D, 0);
+    fresh = true;
+}
+
+// Whether a batch of raster state k goes to the big picture: yes while the big picture holds
+// k's viewport, or when k's viewport is small and the frame has just been cleared, in
+// which case the big picture starts, cleared alike.
+static bool fine(const Key &k)
+{
+    if (k.tex || k.vp[2] < 1 || k.vp[3] < 1 || k.vp[2] > FINE_MAX || k.vp[3] > FINE_MAX)
+        return false;
+    if (fvp[2])
+        return !memcmp(fvp, k.vp, sizeof fvp);
+    if (!cleared)
+        return false;
+    int w = FINE * k.vp[2], h = FINE * k.vp[3];
+    if (!fb) {
+        es(GenFramebuffers)(1, &fb);
+        es(GenTextures)(1, &fbtex);
+        es(GenRenderbuffers)(1, &fbdepth);
+    }
+    es(BindFramebuffer)(ES_FRAMEBUFFER, fb);
+    if (w != fsize[0] || h != fsize[1]) {
+        es(BindTexture)(GL_TEXTURE_2D, fbtex);
+        es(TexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        es(TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        es(TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        es(TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ES_CLAMP_TO_EDGE);
+        es(TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ES_CLAMP_TO_EDGE);
+        es(FramebufferTexture2D)(ES_FRAMEBUFFER, ES_COLOR_ATTACHMENT0, GL_TEXTURE_2D, fbtex, 0);
+        es(BindRenderbuffer)(ES_RENDERBUFFER, fbdepth);
+        es(RenderbufferStorage)(ES_RENDERBUFFER, ES_DEPTH_FORMAT, w, h);
+        es(FramebufferRenderbuffer)(ES_FRAMEBUFFER, ES_DEPTH_ATTACHMENT, ES_RENDERBUFFER, fbdepth);
+        fsize[0] = w, fsize[1] = h;
+        unbind();
+    }
+    es(ClearColor)(cc[0], cc[1], cc[2], cc[3]);
+    es(ClearDepthf)(cd);
+    es(Clear)(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    es(BindFramebuffer)(ES_FRAMEBUFFER, 0);
+    memcpy(fvp, k.vp, sizeof fvp);
+    cleared = false;
+    return true;
+}
+
+// Draws the uploaded batch of raster state k (already applied) into the big picture; the
+// frame gets the batch's depth too, for whatever is drawn there after it.
+static void draw_fine(const Key &k)
+{
+    GLsizei n = GLsizei(idx.size());
+    es(BindFramebuffer)(ES_FRAMEBUFFER, fb);
+    es(Viewport)(0, 0, FINE * k.vp[2], FINE * k.vp[3]);
+    es(Uniform2f)(uoff, 1.0f / (FINE * k.vp[2]), 1.0f / (FINE * k.vp[3]));
+    es(DrawElements)(GL_TRIANGLES, n, GL_UNSIGNED_SHORT, nullptr);
+    es(BindFramebuffer)(ES_FRAMEBUFFER, 0);
+    es(Viewport)(k.vp[0], k.vp[1], k.vp[2], k.vp[3]);
+    es(Uniform2f)(uoff, 0, 0);
+    if (k.depth) {
+        es(ColorMask)(0, 0, 0, 0);
+        es(DrawElements)(GL_TRIANGLES, n, GL_UNSIGNED_SHORT, nullptr);
+        es(ColorMask)(1, 1, 1, 1);
+    }
+}
+
+// The small viewport's pixels into the frame, each the big pixel at its centre; the big
+// picture is then done with.
+static void resolve()
+{
+    if (!fvp[2])
+        return;
+    float dx = 0.5f / (FINE * fvp[2]), dy = 0.5f / (FINE * fvp[3]);  // half a big pixel
+    const float q[40] = {-1, -1, 0, 1, 1, 1, 1, 1, dx, dy,     1, -1, 0, 1, 1, 1, 1, 1, 1 + dx, dy,
+                         1, 1, 0, 1, 1, 1, 1, 1, 1 + dx, 1 + dy, -1, 1, 0, 1, 1, 1, 1, 1, dx, 1 + dy};
+    static const GLushort i[6] = {0, 1, 2, 0, 2, 3};
+    es(Disable)(GL_BLEND);
+    es(Disable)(GL_DEPTH_TEST);
+    es(Disable)(GL_CULL_FACE);
+    es(Viewport)(fvp[0], fvp[1], fvp[2], fvp[3]);
+    es(BindTexture)(GL_TEXTURE_2D, fbtex);
+    es(Uniform1i)(utex, 1);
+    es(BufferData)(ES_ARRAY_BUFFER, long(sizeof q), q, ES_STREAM_DRAW);
+    es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(sizeof i), i, ES_STREAM_DRAW);
+    es(DrawElements)(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+    unbind();
+    fvp[2] = 0;
+}
+
+// A clear of the whole frame: the big picture, if any, is covered by it.
+static void fine_clear(GLbitfield mask)
+{
+    fvp[2] = 0;
+    cleared = (mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)) == (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    memcpy(cc, S.clear, sizeof cc);
+    cd = S.cdepth;
+}
+
 static void apply(GLenum cap, bool on)
 {
     on ? es(Enable)(cap) : es(Disable)(cap);
@@ -258,6 +375,9 @@ static void flush()
     if (batch.empty())
         return;
     const Key &k = bk;
+    bool big = fine(k);
+    if (!big)
+        resolve();  // drawn straight into the frame, over the small picture
     if (fresh || k.blend != applied.blend)
         apply(GL_BLEND, k.blend);
     if (fresh || k.depth != applied.depth)
@@ -279,7 +399,11 @@ static void flush()
     fresh = false;
     es(BufferData)(ES_ARRAY_BUFFER, long(batch.size() * 4), batch.data(), ES_STREAM_DRAW);
     es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(idx.size() * 2), idx.data(), ES_STREAM_DRAW);
-    es(DrawElements)(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
+    if (big)
+        draw_fine(k);
+    else
+        es(DrawElements)(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
+    cleared = false;
     batch.clear();
     idx.clear();
 }
@@ -570,8 +694,8 @@ static void defaults()
 
 static const char *vs =
     "attribute vec4 p; attribute vec4 c; attribute vec2 t;\n"
-    "varying vec4 vc; varying vec2 vt;\n"
-    "void main() { gl_Position = p; vc = c; vt = t; }\n";
+    "varying vec4 vc; varying vec2 vt; uniform vec2 o;\n"
+    "void main() { gl_Position = vec4(p.xy + o * p.w, p.zw); vc = c; vt = t; }\n";
 // The colour goes out already in bytes, rounded as Mesa's rasteriser rounds it: x times
 // 255/256 in float, plus 2^15, which leaves it rounded (to even) to 1/256ths. Blending
 // then starts from the same bytes as on the desktop (k holds 255/256 and m 2^15, where
@@ -611,6 +735,7 @@ extern "C" void webgl_layer_start(int w, int h)
     es(LinkProgram)(prog);
     es(UseProgram)(prog);
     utex = es(GetUniformLocation)(prog, "u");
+    uoff = es(GetUniformLocation)(prog, "o");
     es(Uniform1f)(es(GetUniformLocation)(prog, "k"), 255.0f / 256);
     es(Uniform1f)(es(GetUniformLocation)(prog, "m"), 32768.0f);
     es(GenBuffers)(1, &vbo);
@@ -624,6 +749,7 @@ extern "C" void webgl_layer_start(int w, int h)
     es(VertexAttribPointer)(2, 2, GL_FLOAT, 0, 40, (const void *)32);
     es(PixelStorei)(ES_UNPACK_ALIGNMENT, 1);
     tex.assign(1, Tex{});
+    fb = fbtex = fbdepth = 0, fsize[0] = fsize[1] = 0, fvp[2] = 0, cleared = false;
     lists.assign(1, {});
     saved.clear();
     rec = 0, prim = ~0u, err = 0, fresh = true;
@@ -633,6 +759,7 @@ extern "C" void webgl_layer_start(int w, int h)
 extern "C" void webgl_layer_finish(void)
 {
     flush();
+    resolve();
 }
 
 // ---- the calls of OpenGL 1.1 ----
@@ -1117,6 +1244,8 @@ void glCopyTexImage2D(GLenum target, GLint level, GLenum internal, GLint x, GLin
         return error(GL_INVALID_ENUM);
     if (level < 0 || level > 15 || border)
         return error(GL_INVALID_VALUE);
+    flush();
+    resolve();  // the copy reads the small picture
     if (!bindnow())
         return;
     es(CopyTexImage2D)(GL_TEXTURE_2D, level, to, x, y, w, h, 0);
@@ -1225,6 +1354,7 @@ void glClearDepth(GLclampd d)
 void glClear(GLbitfield mask)
 {
     flush();
+    fine_clear(mask);
     es(ClearColor)(S.clear[0], S.clear[1], S.clear[2], S.clear[3]);
     es(ClearDepthf)(S.cdepth);
     es(Clear)(mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
