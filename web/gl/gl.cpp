@@ -468,35 +468,142 @@ static bool back(const Vert *a, const Vert *b, const Vert *c)
     return bx * cy - by * cx < 0;
 }
 
+// The vertex at t along a to b (t = 0 at a) in window x, y: its colour, texture coordinates,
+// 1/w and depth interpolated in the window as a line interpolates them (perspective-correct).
+static Vert along(const Vert &a, const Vert &b, const float *ca, const float *cb, float t, float x, float y)
+{
+    float ra = 1.0f / a.p[3], rb = 1.0f / b.p[3], r = ra + t * (rb - ra);
+    Vert q;
+    for (int k = 0; k < 4; k++)
+        q.c[k] = (ca[k] * ra + t * (cb[k] * rb - ca[k] * ra)) / r;
+    for (int k = 0; k < 2; k++)
+        q.t[k] = (a.t[k] * ra + t * (b.t[k] * rb - a.t[k] * ra)) / r;
+    float z = a.p[2] * ra + t * (b.p[2] * rb - a.p[2] * ra);
+    float w = 1 / r;
+    q.p[0] = (x - S.vp[0] - S.vp[2] * 0.5f) / (S.vp[2] * 0.5f) * w;
+    q.p[1] = (y - S.vp[1] - S.vp[3] * 0.5f) / (S.vp[3] * 0.5f) * w;
+    q.p[2] = z * w, q.p[3] = w;
+    return q;
+}
+
+static bool sign(float x)
+{
+    return x >= 0;
+}
+
+// The edge a to b as a line of the line width (rounded to whole pixels), drawn as Mesa's
+// rasteriser draws one: a band across the line's minor axis whose ends are moved to pixel
+// borders by the diamond-exit rule (the first pixel is drawn when the line leaves its
+// diamond, the last when it does not), colour and depth interpolated along the major axis
+// from the two ends as given.
+static void line(const Vert &a, const Vert &b, const float *ca, const float *cb)
+{
+    if (a.p[3] <= 0 || b.p[3] <= 0)
+        return;
+    float sx = S.vp[2] * 0.5f, sy = S.vp[3] * 0.5f, tx = S.vp[0] + sx, ty = S.vp[1] + sy;
+    float ra = 1.0f / a.p[3], rb = 1.0f / b.p[3];
+    float x1 = a.p[0] * ra * sx + tx, y1 = a.p[1] * ra * sy + ty;
+    float x2 = b.p[0] * rb * sx + tx, y2 = b.p[1] * rb * sy + ty;
+    float dx = x1 - x2, dy = y1 - y2;
+    if (dx * dx + dy * dy == 0)
+        return;
+    float x1d = x1 - floorf(x1) - 0.5f, y1d = y1 - floorf(y1) - 0.5f;
+    float x2d = x2 - floorf(x2) - 0.5f, y2d = y2 - floorf(y2) - 0.5f;
+    float w = S.width < 1 ? 1 : S.width;
+    float hw = int(w + 0.5f) * 0.5f;  // half the width
+    float o1 = 0, o2 = 0;             // how far each end moves along the major axis
+    float m;                          // the minor axis' change per pixel of the major
+    bool xmajor = std::fabs(dx) >= std::fabs(dy), ds, de, ws, we;
+    if (xmajor) {
+        m = dy / dx;
+        if (y2d == -0.5f && dy < 0)
+            y2d = 0.5f;
+        if (std::fabs(x1d) + std::fabs(y1d) < 0.5f)
+            ds = true;
+        else if (sign(x1d) == sign(-dx))
+            ds = false;
+        else if (sign(-y1d) != sign(dy))
+            ds = true;
+        else {
+            float c = y1 - floorf(y1) + x1d * m;
+            ds = c < 1 && c > 0;
+        }
+        if (std::fabs(x2d) + std::fabs(y2d) < 0.5f)
+            de = false;
+        else if (sign(x2d) != sign(-dx))
+            de = false;
+        else if (sign(-y2d) == sign(dy))
+            de = true;
+        else {
+            float c = y2 - floorf(y2) + x2d * m;
+            de = c < 1 && c > 0;
+        }
+        ws = sign(-x1d) != sign(dx);
+        we = sign(x2d) == sign(-dx) || x2d == 0;
+        float h = dx < 0 ? -0.5f : 0.5f;
+        if (ws != ds)
+            o1 = -x1d + h;
+        if (we != de)
+            o2 = -x2d + h;
+    } else {
+        m = dx / dy;
+        if (x2d == -0.5f && dx < 0)
+            x2d = 0.5f;
+        if (std::fabs(x1d) + std::fabs(y1d) < 0.5f)
+            ds = true;
+        else if (sign(-y1d) == sign(dy))
+            ds = false;
+        else if (sign(x1d) != sign(-dx))
+            ds = true;
+        else {
+            float c = x1 - floorf(x1) + y1d * m;
+            ds = c < 1 && c > 0;
+        }
+        if (std::fabs(x2d) + std::fabs(y2d) < 0.5f)
+            de = false;
+        else if (sign(-y2d) != sign(dy))
+            de = false;
+        else if (sign(x2d) == sign(-dx))
+            de = true;
+        else {
+            float c = x2 - floorf(x2) + y2d * m;
+            de = c < 1 && c >= 0;
+        }
+        ws = sign(y1d) == sign(dy);
+        we = sign(-y2d) == sign(dy) || y2d == 0;
+        float h = dy > 0 ? 0.5f : -0.5f;
+        if (ws != ds)
+            o1 = -y1d + h;
+        if (we != de)
+            o2 = -y2d + h;
+    }
+    // the ends moved along the line, and where they fall between a and b
+    float d = xmajor ? dx : dy;
+    float t1 = -o1 / d, t2 = 1 - o2 / d;
+    float ex1 = xmajor ? x1 + o1 : x1 + o1 * m, ey1 = xmajor ? y1 + o1 * m : y1 + o1;
+    float ex2 = xmajor ? x2 + o2 : x2 + o2 * m, ey2 = xmajor ? y2 + o2 * m : y2 + o2;
+    float ux = xmajor ? 0 : hw, uy = xmajor ? hw : 0;
+    // counter-clockwise, so that culling keeps it
+    float s = (ex2 - ex1) * uy - (ey2 - ey1) * ux < 0 ? 1 : -1;
+    ux *= s, uy *= s;
+    Vert q[4] = {along(a, b, ca, cb, t1, ex1 - ux, ey1 - uy), along(a, b, ca, cb, t2, ex2 - ux, ey2 - uy),
+                 along(a, b, ca, cb, t2, ex2 + ux, ey2 + uy), along(a, b, ca, cb, t1, ex1 + ux, ey1 + uy)};
+    room(4);
+    GLushort i0 = add(q[0], q[0].c), i1 = add(q[1], q[1].c), i2 = add(q[2], q[2].c), i3 = add(q[3], q[3].c);
+    idx.insert(idx.end(), {i0, i1, i2, i0, i2, i3});
+}
+
 // One polygon of n vertices (3 or 4, in GL's order); p is the vertex whose colour flat
 // shading gives the whole polygon.
 static void polygon(const Vert *v[], int n, const Vert *p, bool strip = false)
 {
     bool flat = S.shade == GL_FLAT;
     if (S.poly == GL_LINE) {
-        // Each edge a line of the line width: a quad widened across the line's minor axis,
-        // in window pixels, coloured from its two ends.
-        float hx = S.width / S.vp[2], hy = S.width / S.vp[3];  // half the width, in clip units per w
-        for (int i = 0; i < n; i++) {
-            const Vert &a = *v[i], &b = *v[(i + 1) % n];
-            if (a.p[3] <= 0 || b.p[3] <= 0)
-                continue;
-            float dx = (b.p[0] / b.p[3] - a.p[0] / a.p[3]) * S.vp[2];
-            float dy = (b.p[1] / b.p[3] - a.p[1] / a.p[3]) * S.vp[3];
-            bool xmajor = std::fabs(dx) >= std::fabs(dy);
-            Vert q[4] = {a, a, b, b};
-            float s = xmajor ? (dx >= 0 ? 1 : -1) : (dy >= 0 ? -1 : 1);  // keeps the quad counter-clockwise
-            for (int j = 0; j < 4; j++) {
-                float o = (j == 0 || j == 3 ? -s : s) * q[j].p[3];
-                if (xmajor)
-                    q[j].p[1] += o * hy;
-                else
-                    q[j].p[0] += o * hx;
-            }
-            const float *ca = flat ? p->c : a.c, *cb = flat ? p->c : b.c;
-            room(4);
-            GLushort i0 = add(q[0], ca), i1 = add(q[1], ca), i2 = add(q[2], cb), i3 = add(q[3], cb);
-            idx.insert(idx.end(), {i0, i2, i3, i0, i3, i1});
+        // the edges in the order Mesa takes them: from the last corner round, but for a quad
+        // strip's quad (its corners come here as 0 1 3 2), from its third
+        for (int k = 0, s = strip ? 2 : n - 1; k < n; k++) {
+            int i = (s + k) % n, j = (i + 1) % n;
+            line(*v[i], *v[j], flat ? p->c : v[i]->c, flat ? p->c : v[j]->c);
         }
         return;
     }
