@@ -71,13 +71,12 @@ const rows = [
   {show: 'lunvik', fps: '60', frames: '0,30,120,300', keys: '', tolerance: {mean: 1.0, over32: 0.01}},
   // flat-shaded prisms lit through a normal kept across glBegin, the additive sheet
   {show: 'sornel', fps: '60', frames: '0,30,120,300', keys: '', tolerance: {mean: 1.0, over32: 0.01}},
-  // The two glows come from a small snapshot of the frame (32 and 128 pixels) blown up over
-  // the window: a pixel the browser covers and Mesa does not (their rasterisers place edges
-  // apart by a fraction of a pixel) becomes a soft blob there. These rows hold what the two
-  // reach today, past the goal above: the cubes' glow and zoom streaks ...
-  {show: 'vistel', fps: '60', frames: '0,30,120,300', keys: '', tolerance: {mean: 2.5, over32: 0.025}},
-  // ... and the tube's object glow, through its phases
-  {show: 'tolvane', fps: '60', frames: '0,30,120,300', keys: 'escape@f90,escape@f240', tolerance: {mean: 2.0, over32: 0.005}},
+  // The glows blow a small snapshot of the frame (32 and 128 pixels) up over the window, where
+  // a pixel covered unlike on the desktop would become a soft blob: the cubes' glow and zoom
+  // streaks ...
+  {show: 'vistel', fps: '60', frames: '0,30,120,300', keys: '', tolerance: {mean: 1.0, over32: 0.01}},
+  // ... and the tube's glow of the wire object with its 5-pixel edges, through its phases
+  {show: 'tolvane', fps: '60', frames: '0,30,120,300', keys: 'escape@f90,escape@f240', tolerance: {mean: 1.0, over32: 0.01}},
 ];
 
 function comparePictures(a, b, tolerance) {
