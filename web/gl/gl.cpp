@@ -251,18 +251,29 @@ static bool complete(GLuint t)
 // The browser's rasteriser places corners on a grid of 1/16 pixel, Mesa's on one of 1/256,
 // so the two cover different pixels along an edge; in a small picture blown up over the
 // window (a glow's snapshot) each such pixel becomes a blob. Untextured geometry in a
-// viewport of at most 128 x 128 pixels is therefore drawn into a picture 16 times as wide
+// viewport of at most 64 x 64 pixels is therefore drawn into a picture 16 times as wide
 // and high, shifted half a big pixel so that every small pixel's centre is a big pixel's
 // centre; the small viewport then takes each pixel from the big pixel at its centre. The
 // big picture's 1/16 grid is the small one's 1/256 grid: the pixels covered are Mesa's.
 // (Textured draws, such as the glow's own enlarging passes, cover whole pixels anyway.)
-enum { FINE = 16, FINE_MAX = 128 };
+// A 128-pixel viewport would make a picture 2048 pixels square: filling that with vistel's
+// zoomed lattice halves its frame rate for a difference already well under 1/255, so
+// 128-pixel snapshots are drawn as they come.
+enum { FINE = 16, FINE_MAX = 64 };
 static GLuint fb, fbtex, fbdepth;  // the big picture's framebuffer, its colour texture and depth
 static int fsize[2];               // the big picture's width and height as allocated
 static int fvp[4];                 // the small viewport it holds now; fvp[2] is 0 when none
 static bool cleared;               // the frame holds nothing but its last clear (colour and depth)
 static float cc[4], cd;            // that clear's colour and depth
 static GLint uoff;                 // the program's shift of clip x and y, in units of w
+// A depth-tested batch drawn into the big picture alone, kept for the frame's own depth
+// buffer: a draw straight into the frame before the next clear has to meet it.
+struct Held {
+    Key k;
+    std::vector<float> v;
+    std::vector<GLushort> i;
+};
+static std::vector<Held> held;     // those batches since the last clear
 
 // The big picture's texture off the texture unit: WebGL draws nothing into a framebuffer
 // whose texture is bound where the program could read it. WebGL's state is then unknown.
@@ -313,23 +324,16 @@ static bool fine(const Key &k)
     return true;
 }
 
-// Draws the uploaded batch of raster state k (already applied) into the big picture; the
-// frame gets the batch's depth too, for whatever is drawn there after it.
+// Draws the uploaded batch of raster state k (already applied) into the big picture.
 static void draw_fine(const Key &k)
 {
-    GLsizei n = GLsizei(idx.size());
     es(BindFramebuffer)(ES_FRAMEBUFFER, fb);
     es(Viewport)(0, 0, FINE * k.vp[2], FINE * k.vp[3]);
     es(Uniform2f)(uoff, 1.0f / (FINE * k.vp[2]), 1.0f / (FINE * k.vp[3]));
-    es(DrawElements)(GL_TRIANGLES, n, GL_UNSIGNED_SHORT, nullptr);
+    es(DrawElements)(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
     es(BindFramebuffer)(ES_FRAMEBUFFER, 0);
     es(Viewport)(k.vp[0], k.vp[1], k.vp[2], k.vp[3]);
     es(Uniform2f)(uoff, 0, 0);
-    if (k.depth) {
-        es(ColorMask)(0, 0, 0, 0);
-        es(DrawElements)(GL_TRIANGLES, n, GL_UNSIGNED_SHORT, nullptr);
-        es(ColorMask)(1, 1, 1, 1);
-    }
 }
 
 // The small viewport's pixels into the frame, each the big pixel at its centre; the big
@@ -359,6 +363,7 @@ static void resolve()
 static void fine_clear(GLbitfield mask)
 {
     fvp[2] = 0;
+    held.clear();
     cleared = (mask & (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)) == (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     memcpy(cc, S.clear, sizeof cc);
     cd = S.cdepth;
@@ -369,15 +374,9 @@ static void apply(GLenum cap, bool on)
     on ? es(Enable)(cap) : es(Disable)(cap);
 }
 
-// Draws the batch under its raster state and empties it.
-static void flush()
+// Draws the batch under raster state k, into the big picture when big.
+static void draw(const Key &k, bool big)
 {
-    if (batch.empty())
-        return;
-    const Key &k = bk;
-    bool big = fine(k);
-    if (!big)
-        resolve();  // drawn straight into the frame, over the small picture
     if (fresh || k.blend != applied.blend)
         apply(GL_BLEND, k.blend);
     if (fresh || k.depth != applied.depth)
@@ -403,7 +402,43 @@ static void flush()
         draw_fine(k);
     else
         es(DrawElements)(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
+}
+
+// The depth of the batches drawn into the big picture, into the frame's own depth buffer.
+static void depths()
+{
+    if (held.empty())
+        return;
+    std::vector<float> b;
+    std::vector<GLushort> i;
+    b.swap(batch), i.swap(idx);
+    es(ColorMask)(0, 0, 0, 0);
+    for (Held &h : held) {
+        batch.swap(h.v), idx.swap(h.i);
+        draw(h.k, false);
+    }
+    es(ColorMask)(1, 1, 1, 1);
+    held.clear();
+    b.swap(batch), i.swap(idx);
+}
+
+// Draws the batch under its raster state and empties it.
+static void flush()
+{
+    if (batch.empty())
+        return;
+    bool big = fine(bk);
+    if (!big) {
+        resolve();  // drawn straight into the frame, over the small picture
+        if (bk.depth)
+            depths();  // and in front of or behind what the big picture drew
+    }
+    draw(bk, big);
     cleared = false;
+    if (big && bk.depth) {
+        held.push_back(Held{bk, {}, {}});
+        held.back().v.swap(batch), held.back().i.swap(idx);
+    }
     batch.clear();
     idx.clear();
 }
@@ -857,6 +892,7 @@ extern "C" void webgl_layer_start(int w, int h)
     es(PixelStorei)(ES_UNPACK_ALIGNMENT, 1);
     tex.assign(1, Tex{});
     fb = fbtex = fbdepth = 0, fsize[0] = fsize[1] = 0, fvp[2] = 0, cleared = false;
+    held.clear();
     lists.assign(1, {});
     saved.clear();
     rec = 0, prim = ~0u, err = 0, fresh = true;
