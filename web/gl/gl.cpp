@@ -90,7 +90,7 @@ struct Lit {
 };
 static Lit lit[8];     // the lights that are on, in order
 static int nlit;       // how many
-static float unlit[3]; // the colour with no light on: the emission plus the light model's ambient times the material's
+static float unlit[3]; // the colour with no light on: emission plus model ambient times material ambient
 static bool near;      // some light is positional: a vertex needs its eye position
 static bool stale = true;  // lit, unlit and near are out of date
 

@@ -182,33 +182,40 @@ TEST(Batch, ListReplaysAsDirectCalls)
 }
 
 // Each change of state that the lighting of a vertex depends on, made between two quads.
-static void light_ambient() { static const float v[4] = {0.3f, 0.2f, 0.1f, 1}; glLightfv(GL_LIGHT0, GL_AMBIENT, v); }
-static void light_diffuse() { static const float v[4] = {0.9f, 0.2f, 0.4f, 1}; glLightfv(GL_LIGHT1, GL_DIFFUSE, v); }
-static void light_specular() { static const float v[4] = {0, 0, 0, 1}; glLightfv(GL_LIGHT0, GL_SPECULAR, v); }
-static void light_near() { static const float v[4] = {1, 1, 2, 1}; glLightfv(GL_LIGHT0, GL_POSITION, v); }
-static void light_far() { static const float v[4] = {1, 1, 2, 0}; glLightfv(GL_LIGHT1, GL_POSITION, v); }
-static void light_fading() { static const float k = 0.5f; glLightfv(GL_LIGHT1, GL_QUADRATIC_ATTENUATION, &k); }
-static void light_off() { glDisable(GL_LIGHT1); }
-static void model_ambient() { static const float v[4] = {0.4f, 0.4f, 0.1f, 1}; glLightModelfv(GL_LIGHT_MODEL_AMBIENT, v); }
-static void emission() { static const float v[4] = {0.2f, 0.1f, 0, 1}; glMaterialfv(GL_FRONT, GL_EMISSION, v); }
-static void specular_off() { static const float v[4] = {0, 0, 0, 1}; glMaterialfv(GL_FRONT, GL_SPECULAR, v); }
-static void shininess() { glMaterialf(GL_FRONT, GL_SHININESS, 5); }
-static void colour() { glColor3f(0.3f, 0.9f, 0.6f); }
-static void tracked_specular() { glColorMaterial(GL_FRONT, GL_SPECULAR); }
-
+enum { LIGHT, MATERIAL, MODEL, DISABLE, COLOUR, TRACK };
 struct Change {
     const char *name;
-    void (*make)();
+    int call;
+    GLenum a, b;  // the light or face, and what of it
+    float v[4];
 };
 static const Change changes[] = {
-    {"a light's ambient", light_ambient}, {"a light's diffuse", light_diffuse},
-    {"a light's specular", light_specular}, {"a light moved near", light_near},
-    {"a light moved to infinity", light_far}, {"a light's attenuation", light_fading},
-    {"a light turned off", light_off}, {"the light model's ambient", model_ambient},
-    {"the emission", emission}, {"the material's specular", specular_off},
-    {"the shininess", shininess}, {"the tracked colour", colour},
-    {"colour material's mode", tracked_specular},
+    {"a light's ambient", LIGHT, GL_LIGHT0, GL_AMBIENT, {0.3f, 0.2f, 0.1f, 1}},
+    {"a light's diffuse", LIGHT, GL_LIGHT1, GL_DIFFUSE, {0.9f, 0.2f, 0.4f, 1}},
+    {"a light's specular", LIGHT, GL_LIGHT0, GL_SPECULAR, {0, 0, 0, 1}},
+    {"a light moved near", LIGHT, GL_LIGHT0, GL_POSITION, {1, 1, 2, 1}},
+    {"a light moved to infinity", LIGHT, GL_LIGHT1, GL_POSITION, {1, 1, 2, 0}},
+    {"a light's attenuation", LIGHT, GL_LIGHT1, GL_QUADRATIC_ATTENUATION, {0.5f}},
+    {"a light turned off", DISABLE, GL_LIGHT1, 0, {}},
+    {"the light model's ambient", MODEL, 0, GL_LIGHT_MODEL_AMBIENT, {0.4f, 0.4f, 0.1f, 1}},
+    {"the emission", MATERIAL, GL_FRONT, GL_EMISSION, {0.2f, 0.1f, 0, 1}},
+    {"the material's specular", MATERIAL, GL_FRONT, GL_SPECULAR, {0, 0, 0, 1}},
+    {"the shininess", MATERIAL, GL_FRONT, GL_SHININESS, {5}},
+    {"the tracked colour", COLOUR, 0, 0, {0.3f, 0.9f, 0.6f, 1}},
+    {"colour material's mode", TRACK, GL_FRONT, GL_SPECULAR, {}},
 };
+
+static void make(const Change &c)
+{
+    switch (c.call) {
+    case LIGHT: glLightfv(c.a, c.b, c.v); break;
+    case MATERIAL: glMaterialfv(c.a, c.b, c.v); break;
+    case MODEL: glLightModelfv(c.b, c.v); break;
+    case DISABLE: glDisable(c.a); break;
+    case COLOUR: glColor4f(c.v[0], c.v[1], c.v[2], c.v[3]); break;
+    case TRACK: glColorMaterial(c.a, c.b); break;
+    }
+}
 
 // A fresh layer set to draw the lit quads of the checks below.
 static void scene()
@@ -227,13 +234,13 @@ TEST(Batch, LightingFollowsEachChange)
         quad(-0.5f);
         glFinish();
         std::vector<unsigned char> first = sent;
-        c.make();
+        make(c);
         quad(0);
         webgl_layer_finish();
         std::vector<unsigned char> both = sent;
 
         scene();
-        c.make();
+        make(c);
         quad(0);
         webgl_layer_finish();
         std::vector<unsigned char> alone = first;
