@@ -48,7 +48,8 @@ struct Tex {
 };
 
 // A recorded call of a display list: its code and arguments (a vertex's e[0] is 1 + the
-// place among the list's vertices of an earlier one it repeats, 0 if none).
+// place among the list's vertices of an earlier one it repeats, e[1] 1 + its own place
+// if a later one repeats it; 0 if not).
 struct Op {
     int k;
     GLenum e[2];
@@ -1215,11 +1216,12 @@ void glNewList(GLuint list, GLenum mode)
 // those certain to be kept.
 static void repeats(std::vector<Op> &ops)
 {
-    std::map<std::array<uint32_t, 10>, GLenum> seen;  // position, normal, texture coordinates: 1 + place
+    std::map<std::array<uint32_t, 10>, std::pair<size_t, GLenum>> seen;  // position, normal, coordinates: op, place
     std::array<uint32_t, 10> in = {};  // the next vertex's, a normal or coordinates from before the list all 0
     bool inside = false;
     GLenum n = 0;
-    for (Op &o : ops) {
+    for (size_t i = 0; i < ops.size(); i++) {
+        Op &o = ops[i];
         switch (o.k) {
         case O_BEGIN: inside = true; break;
         case O_END: inside = false; break;
@@ -1227,11 +1229,13 @@ static void repeats(std::vector<Op> &ops)
         case O_TEXCOORD: memcpy(&in[7], o.f, 8), in[9] = 1; break;
         case O_VERTEX: {
             memcpy(&in[0], o.f, 12);
-            o.e[0] = 0;
+            o.e[0] = o.e[1] = 0;
             if (inside) {
-                auto r = seen.emplace(in, n + 1);
-                if (!r.second)
-                    o.e[0] = r.first->second;
+                auto r = seen.emplace(in, std::make_pair(i, n));
+                if (!r.second) {
+                    o.e[0] = r.first->second.second + 1;
+                    ops[r.first->second.first].e[1] = o.e[0];
+                }
             }
             n++;
             break;
@@ -1270,7 +1274,6 @@ void glCallList(GLuint list)
 static void play(const std::vector<Op> &ops, int depth)
 {
     float m[16];
-    int n = 0;  // the vertices so far
     for (const Op &o : ops) {
         const float *f = o.f;
         switch (o.k) {
@@ -1281,9 +1284,8 @@ static void play(const std::vector<Op> &ops, int depth)
                 pv.push_back(again[o.e[0] - 1]);
             else
                 vertex(f[0], f[1], f[2]);
-            if (prim != ~0u)
-                again[n] = pv.back();
-            n++;
+            if (o.e[1])
+                again[o.e[1] - 1] = pv.back();
             break;
         case O_NORMAL: glNormal3f(f[0], f[1], f[2]); break;
         case O_COLOR: glColor4f(f[0], f[1], f[2], f[3]); break;
