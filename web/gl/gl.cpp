@@ -39,7 +39,7 @@ struct Attrib {
 struct Vert {
     float p[4], c[4], t[2];
 };
-static_assert(sizeof(Vert) == 40, "a vertex is the 10 floats the program reads");
+static_assert(sizeof(Vert) == 10 * sizeof(float), "a vertex is laid out as the batch holds it");
 
 // A texture's image as far as completeness goes.
 struct Tex {
@@ -103,15 +103,16 @@ struct Key {
     GLuint tex;  // 0 for untextured
     int vp[4];
 };
-static std::vector<Vert> batch;  // the vertices
+static std::vector<float> batch;  // the vertices
 static std::vector<GLushort> idx;  // three a triangle
-static bool shared;          // the primitive's vertices are in the batch, from index first
+static const Vert *vs0;            // the primitive's first vertex, while culling
+static std::vector<float> ndc;     // its vertices' x/w and y/w, in the same order
+static const Vert *shared;   // the primitive whose vertices are in the batch, from index first
 static int first;
 static Key bk, applied;      // the batch's raster state, and the one WebGL has
 static bool fresh = true;    // WebGL's state is unknown: set all of it on the next draw
 static GLuint prog, vbo, ibo;  // the one program; the batch's vertex and index buffers
 static GLint utex;           // the program's "textured" uniform
-static std::vector<float> ndc;  // the primitive's vertices' x/w and y/w, while culling
 
 static void error(GLenum e)
 {
@@ -320,7 +321,7 @@ static void flush()
     }
     applied = k;
     fresh = false;
-    es(BufferData)(ES_ARRAY_BUFFER, long(batch.size() * sizeof(Vert)), batch.data(), ES_STREAM_DRAW);
+    es(BufferData)(ES_ARRAY_BUFFER, long(batch.size() * 4), batch.data(), ES_STREAM_DRAW);
     es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(idx.size() * 2), idx.data(), ES_STREAM_DRAW);
     es(DrawElements)(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
     batch.clear();
@@ -345,14 +346,17 @@ static bool same(const Key &a, const Key &b)
 
 static int count()
 {
-    return int(batch.size());
+    return int(batch.size() / 10);
 }
 
 // A vertex of colour c added to the batch; its index.
 static GLushort add(const Vert &v, const float *c)
 {
-    batch.push_back(v);
-    memcpy(batch.back().c, c, 16);
+    size_t o = batch.size();
+    batch.resize(o + 10);
+    memcpy(&batch[o], v.p, 16);
+    memcpy(&batch[o + 4], c, 16);
+    memcpy(&batch[o + 8], v.t, 8);
     return GLushort(count() - 1);
 }
 
@@ -363,31 +367,31 @@ static void room(int n)
         flush();
 }
 
-static bool inside(const Vert *a, const int *v)
+static bool inside(const Vert *v[])
 {
     for (int i = 0; i < 4; i++)
         for (int k = 0; k < 3; k++)
-            if (std::fabs(a[v[i]].p[k]) > a[v[i]].p[3])
+            if (std::fabs(v[i]->p[k]) > v[i]->p[3])
                 return false;
     return true;
 }
 
-// The triangle of the primitive's vertices i, j, k turning clockwise on the screen, the
-// back face that culling drops; one that reaches behind the eye is left to WebGL to clip
-// and cull.
-static bool back(const Vert *a, int i, int j, int k)
+// A triangle turning clockwise on the screen, the back face that culling drops; one that
+// reaches behind the eye is left to WebGL to clip and cull.
+static bool back(const Vert *a, const Vert *b, const Vert *c)
 {
-    if (a[i].p[3] <= 0 || a[j].p[3] <= 0 || a[k].p[3] <= 0)
+    if (a->p[3] <= 0 || b->p[3] <= 0 || c->p[3] <= 0)
         return false;
-    float ax = ndc[2 * i], ay = ndc[2 * i + 1];
-    float bx = ndc[2 * j] - ax, by = ndc[2 * j + 1] - ay;
-    float cx = ndc[2 * k] - ax, cy = ndc[2 * k + 1] - ay;
+    const float *na = &ndc[2 * (a - vs0)], *nb = &ndc[2 * (b - vs0)], *nc = &ndc[2 * (c - vs0)];
+    float ax = na[0], ay = na[1];
+    float bx = nb[0] - ax, by = nb[1] - ay;
+    float cx = nc[0] - ax, cy = nc[1] - ay;
     return bx * cy - by * cx < 0;
 }
 
-// One polygon of the primitive's vertices a: n of them (3 or 4), at the places v in GL's
-// order; p is the vertex whose colour flat shading gives the whole polygon.
-static void polygon(const Vert *a, const int *v, int n, int p, bool strip)
+// One polygon of n vertices (3 or 4, in GL's order); p is the vertex whose colour flat
+// shading gives the whole polygon.
+static void polygon(const Vert *v[], int n, const Vert *p, bool strip = false)
 {
     bool flat = S.shade == GL_FLAT;
     if (S.poly == GL_LINE) {
@@ -395,13 +399,13 @@ static void polygon(const Vert *a, const int *v, int n, int p, bool strip)
         // in window pixels, coloured from its two ends.
         float hx = S.width / S.vp[2], hy = S.width / S.vp[3];  // half the width, in clip units per w
         for (int i = 0; i < n; i++) {
-            const Vert &A = a[v[i]], &B = a[v[(i + 1) % n]];
-            if (A.p[3] <= 0 || B.p[3] <= 0)
+            const Vert &a = *v[i], &b = *v[(i + 1) % n];
+            if (a.p[3] <= 0 || b.p[3] <= 0)
                 continue;
-            float dx = (B.p[0] / B.p[3] - A.p[0] / A.p[3]) * S.vp[2];
-            float dy = (B.p[1] / B.p[3] - A.p[1] / A.p[3]) * S.vp[3];
+            float dx = (b.p[0] / b.p[3] - a.p[0] / a.p[3]) * S.vp[2];
+            float dy = (b.p[1] / b.p[3] - a.p[1] / a.p[3]) * S.vp[3];
             bool xmajor = std::fabs(dx) >= std::fabs(dy);
-            Vert q[4] = {A, A, B, B};
+            Vert q[4] = {a, a, b, b};
             float s = xmajor ? (dx >= 0 ? 1 : -1) : (dy >= 0 ? -1 : 1);  // keeps the quad counter-clockwise
             for (int j = 0; j < 4; j++) {
                 float o = (j == 0 || j == 3 ? -s : s) * q[j].p[3];
@@ -410,7 +414,7 @@ static void polygon(const Vert *a, const int *v, int n, int p, bool strip)
                 else
                     q[j].p[0] += o * hx;
             }
-            const float *ca = flat ? a[p].c : A.c, *cb = flat ? a[p].c : B.c;
+            const float *ca = flat ? p->c : a.c, *cb = flat ? p->c : b.c;
             room(4);
             GLushort i0 = add(q[0], ca), i1 = add(q[1], ca), i2 = add(q[2], cb), i3 = add(q[3], cb);
             idx.insert(idx.end(), {i0, i2, i3, i0, i3, i1});
@@ -422,14 +426,14 @@ static void polygon(const Vert *a, const int *v, int n, int p, bool strip)
     // halves end on the last corner (a quad strip's corners come here in the order that
     // gives the same diagonal both ways).
     static const int cut[3][6] = {{0, 1, 2, 0, 0, 0}, {0, 1, 2, 0, 2, 3}, {0, 1, 3, 1, 2, 3}};
-    const int *c = cut[n == 4 ? (strip || inside(a, v) ? 1 : 2) : 0];
+    const int *c = cut[n == 4 ? (strip || inside(v) ? 1 : 2) : 0];
     if (!shared)
         room(n);
     GLushort at[4];
     for (int i = 0; i < n; i++)
-        at[i] = shared ? GLushort(first + v[i]) : add(a[v[i]], flat ? a[p].c : a[v[i]].c);
+        at[i] = shared ? GLushort(first + (v[i] - shared)) : add(*v[i], flat ? p->c : v[i]->c);
     for (int i = 0; i < (n == 4 ? 6 : 3); i += 3)
-        if (!S.cull || !back(a, v[c[i]], v[c[i + 1]], v[c[i + 2]]))
+        if (!S.cull || !back(v[c[i]], v[c[i + 1]], v[c[i + 2]]))
             idx.push_back(at[c[i]]), idx.push_back(at[c[i + 1]]), idx.push_back(at[c[i + 2]]);
 }
 
@@ -482,21 +486,27 @@ static void assemble(GLenum mode, const std::vector<Vert> &a)
         flush();
     bk = k;
     // a smooth filled primitive's vertices go in once, for all its polygons to share
-    shared = S.shade == GL_SMOOTH && S.poly == GL_FILL && n > 0 && n <= 32768;
-    if (shared) {
+    shared = nullptr;
+    if (S.shade == GL_SMOOTH && S.poly == GL_FILL && n > 0 && n <= 32768) {
         room(n);
         first = count();
-        batch.insert(batch.end(), a.begin(), a.end());
+        size_t o = batch.size();
+        batch.resize(o + 10 * size_t(n));
+        memcpy(&batch[o], a.data(), n * sizeof(Vert));
+        shared = a.data();
     }
     if (S.cull) {  // each vertex's place on the screen, for the facing of its triangles
+        vs0 = a.data();
         ndc.resize(2 * size_t(n));
         for (int i = 0; i < n; i++)
             if (a[i].p[3] > 0)
                 ndc[2 * i] = a[i].p[0] / a[i].p[3], ndc[2 * i + 1] = a[i].p[1] / a[i].p[3];
     }
-    int v[4], p;
-    for (int i = 0, c; (c = corners(mode, n, i, v, p)); i++)
-        polygon(a.data(), v, c, p, mode == GL_QUAD_STRIP);
+    int c[4], p;
+    for (int i = 0, m; (m = corners(mode, n, i, c, p)); i++) {
+        const Vert *v[4] = {&a[c[0]], &a[c[1]], &a[c[2]], &a[c[m - 1]]};
+        polygon(v, m, &a[p], mode == GL_QUAD_STRIP);
+    }
 }
 
 // One vertex at object position (x, y, z) with the current attributes.
