@@ -504,7 +504,7 @@ static void assemble(GLenum mode, const std::vector<Vert> &a)
     }
     int c[4], p;
     for (int i = 0, m; (m = corners(mode, n, i, c, p)); i++) {
-        const Vert *v[4] = {&a[c[0]], &a[c[1]], &a[c[2]], &a[c[m - 1]]};
+        const Vert *v[4] = {&a[c[0]], &a[c[1]], &a[c[2]], &a[c[m - 1]]};  // a triangle's fourth unused
         polygon(v, m, &a[p], mode == GL_QUAD_STRIP);
     }
 }
