@@ -2,9 +2,12 @@
 // CPU in float as Mesa does, drawn as batches of triangles through one WebGL program.
 #include "es.h"
 #include "layer.h"
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 // One light as GL keeps it; its position is in eye coordinates.
@@ -36,6 +39,7 @@ struct Attrib {
 struct Vert {
     float p[4], c[4], t[2];
 };
+static_assert(sizeof(Vert) == 10 * sizeof(float), "a vertex is laid out as the batch holds it");
 
 // A texture's image as far as completeness goes.
 struct Tex {
@@ -43,7 +47,9 @@ struct Tex {
     GLenum minf;
 };
 
-// A recorded call of a display list: its code and arguments.
+// A recorded call of a display list: its code and arguments (a vertex's e[0] is 1 + the
+// place among the list's vertices of an earlier one it repeats, e[1] 1 + its own place
+// if a later one repeats it; 0 if not).
 struct Op {
     int k;
     GLenum e[2];
@@ -64,6 +70,7 @@ static bool dirty = true;                 // mvp and inv are out of date
 static GLenum err;                        // the first error since glGetError
 static std::vector<Tex> tex;              // by texture name
 static std::vector<std::vector<Op>> lists;  // by list name; 0 is unused
+static std::vector<Vert> again;           // a list's vertices as its replay made them, by their place in it
 static int rec;                           // the list being recorded, 0 when none
 static GLenum recmode;                    // GL_COMPILE or GL_COMPILE_AND_EXECUTE
 static GLenum prim = ~0u;                 // the primitive between glBegin and glEnd
@@ -72,6 +79,21 @@ static bool varr, narr;                   // the vertex and normal arrays enable
 static const float *vptr, *nptr;          // their float data
 static int vsize, vstride, nstride;       // components and strides in floats
 static int W, H;                          // the canvas
+
+// What lighting a vertex needs of each light that is on, made again once a light, the
+// material, the light model or an enable has changed (the products are the same float
+// products the equation takes, only taken once).
+struct Lit {
+    const Light *L;
+    float am[3];      // the light's ambient times the material's
+    bool positional;  // its direction and half vector change from vertex to vertex
+    bool shiny;       // both the light and the material have specular
+};
+static Lit lit[8];     // the lights that are on, in order
+static int nlit;       // how many
+static float unlit[3]; // the colour with no light on: emission plus model ambient times material ambient
+static bool near;      // some light is positional: a vertex needs its eye position
+static bool stale = true;  // lit, unlit and near are out of date
 
 // The batch: triangles waiting to be drawn under one raster state, as vertices of 10
 // floats and 16-bit indices; a smooth filled primitive's triangles share its vertices.
@@ -83,6 +105,8 @@ struct Key {
 };
 static std::vector<float> batch;  // the vertices
 static std::vector<GLushort> idx;  // three a triangle
+static const Vert *vs0;            // the primitive's first vertex, while culling
+static std::vector<float> ndc;     // its vertices' x/w and y/w, in the same order
 static const Vert *shared;   // the primitive whose vertices are in the batch, from index first
 static int first;
 static Key bk, applied;      // the batch's raster state, and the one WebGL has
@@ -170,20 +194,40 @@ static void half(float *h, const float *v)
     h[0] = x / l, h[1] = y / l, h[2] = z / l;
 }
 
-// The lighting equation at one vertex (eye position e, eye normal n), front material,
-// viewer at infinity, one side.
-static void light(float *out, const float *e, const float *n)
+// The lights that are on and their constant terms, from the state.
+static void prepare()
 {
-    const float *ma = S.ma, *md = S.md;
-    float c[3];
+    const float *ma = S.ma;
+    bool specular = S.ms[0] != 0 || S.ms[1] != 0 || S.ms[2] != 0;
     for (int k = 0; k < 3; k++)
-        c[k] = S.me[k] + S.ambient[k] * ma[k];
+        unlit[k] = S.me[k] + S.ambient[k] * ma[k];
+    nlit = 0, near = false;
     for (int l = 0; l < 8; l++) {
         if (!S.on[l])
             continue;
         const Light &L = S.L[l];
+        Lit &q = lit[nlit++];
+        q.L = &L;
+        for (int k = 0; k < 3; k++)
+            q.am[k] = L.a[k] * ma[k];
+        q.positional = L.p[3] != 0;
+        q.shiny = (L.s[0] != 0 || L.s[1] != 0 || L.s[2] != 0) && specular;
+        near |= q.positional;
+    }
+    stale = false;
+}
+
+// The lighting equation at one vertex (eye position e, eye normal n), front material,
+// viewer at infinity, one side.
+static void light(float *out, const float *e, const float *n)
+{
+    const float *md = S.md, *ms = S.ms;
+    float c[3] = {unlit[0], unlit[1], unlit[2]};
+    for (int i = 0; i < nlit; i++) {
+        const Lit &q = lit[i];
+        const Light &L = *q.L;
         float v[3], att = 1;
-        if (L.p[3] != 0) {
+        if (q.positional) {
             float dx = L.p[0] - e[0], dy = L.p[1] - e[1], dz = L.p[2] - e[2];
             float d = std::sqrt(double(dx * dx + dy * dy + dz * dz));
             if (d > 0)
@@ -196,10 +240,9 @@ static void light(float *out, const float *e, const float *n)
         }
         float nl = n[0] * v[0] + n[1] * v[1] + n[2] * v[2];
         float sp = 0;
-        bool shiny = (L.s[0] != 0 || L.s[1] != 0 || L.s[2] != 0) && (S.ms[0] != 0 || S.ms[1] != 0 || S.ms[2] != 0);
-        if (nl > 0 && shiny) {  // a light or material without specular adds none
+        if (nl > 0 && q.shiny) {  // a light or material without specular adds none
             float h[3];
-            if (L.p[3] != 0)
+            if (q.positional)
                 half(h, v);
             else
                 memcpy(h, L.h, sizeof h);
@@ -210,7 +253,7 @@ static void light(float *out, const float *e, const float *n)
         if (!(nl > 0))
             nl = 0;
         for (int k = 0; k < 3; k++)
-            c[k] += att * (L.a[k] * ma[k] + nl * L.d[k] * md[k] + sp * L.s[k] * S.ms[k]);
+            c[k] += att * (q.am[k] + nl * L.d[k] * md[k] + sp * L.s[k] * ms[k]);
     }
     for (int k = 0; k < 3; k++)
         out[k] = clamp1(c[k]);
@@ -222,6 +265,7 @@ static void track()
 {
     if (!S.cmat)
         return;
+    stale = true;
     if (S.cmmode == GL_AMBIENT || S.cmmode == GL_AMBIENT_AND_DIFFUSE)
         memcpy(S.ma, S.color, 16);
     if (S.cmmode == GL_DIFFUSE || S.cmmode == GL_AMBIENT_AND_DIFFUSE)
@@ -497,9 +541,10 @@ static bool back(const Vert *a, const Vert *b, const Vert *c)
 {
     if (a->p[3] <= 0 || b->p[3] <= 0 || c->p[3] <= 0)
         return false;
-    float ax = a->p[0] / a->p[3], ay = a->p[1] / a->p[3];
-    float bx = b->p[0] / b->p[3] - ax, by = b->p[1] / b->p[3] - ay;
-    float cx = c->p[0] / c->p[3] - ax, cy = c->p[1] / c->p[3] - ay;
+    const float *na = &ndc[2 * (a - vs0)], *nb = &ndc[2 * (b - vs0)], *nc = &ndc[2 * (c - vs0)];
+    float ax = na[0], ay = na[1];
+    float bx = nb[0] - ax, by = nb[1] - ay;
+    float cx = nc[0] - ax, cy = nc[1] - ay;
     return bx * cy - by * cx < 0;
 }
 
@@ -655,7 +700,47 @@ static void polygon(const Vert *v[], int n, const Vert *p, bool strip = false)
         at[i] = shared ? GLushort(first + (v[i] - shared)) : add(*v[i], flat ? p->c : v[i]->c);
     for (int i = 0; i < (n == 4 ? 6 : 3); i += 3)
         if (!S.cull || !back(v[c[i]], v[c[i + 1]], v[c[i + 2]]))
-            idx.insert(idx.end(), {at[c[i]], at[c[i + 1]], at[c[i + 2]]});
+            idx.push_back(at[c[i]]), idx.push_back(at[c[i + 1]]), idx.push_back(at[c[i + 2]]);
+}
+
+// The corners of polygon i of a primitive of n vertices, their places v in GL's order,
+// and its provoking vertex p; how many corners, 0 past the last polygon.
+static int corners(GLenum mode, int n, int i, int *v, int &p)
+{
+    switch (mode) {
+    case GL_TRIANGLES:
+        i *= 3;
+        if (i + 2 >= n)
+            return 0;
+        v[0] = i, v[1] = i + 1, v[2] = p = i + 2;
+        return 3;
+    case GL_TRIANGLE_STRIP:
+        if (i + 2 >= n)
+            return 0;
+        // every other triangle is turned to keep the strip's facing
+        v[0] = i + (i & 1), v[1] = i + 1 - (i & 1), v[2] = p = i + 2;
+        return 3;
+    case GL_TRIANGLE_FAN:
+    case GL_POLYGON:
+        if (i + 2 >= n)
+            return 0;
+        v[0] = 0, v[1] = i + 1, v[2] = i + 2;
+        p = mode == GL_POLYGON ? 0 : i + 2;
+        return 3;
+    case GL_QUADS:
+        i *= 4;
+        if (i + 3 >= n)
+            return 0;
+        v[0] = i, v[1] = i + 1, v[2] = i + 2, v[3] = p = i + 3;
+        return 4;
+    case GL_QUAD_STRIP:
+        i *= 2;
+        if (i + 3 >= n)
+            return 0;
+        v[0] = i, v[1] = i + 1, v[2] = p = i + 3, v[3] = i + 2;
+        return 4;
+    }
+    return 0;
 }
 
 // Cuts the primitive's vertices into polygons and queues them.
@@ -671,39 +756,22 @@ static void assemble(GLenum mode, const std::vector<Vert> &a)
     if (S.shade == GL_SMOOTH && S.poly == GL_FILL && n > 0 && n <= 32768) {
         room(n);
         first = count();
-        for (const Vert &x : a)
-            add(x, x.c);
+        size_t o = batch.size();
+        batch.resize(o + 10 * size_t(n));
+        memcpy(&batch[o], a.data(), n * sizeof(Vert));
         shared = a.data();
     }
-    const Vert *v[4];
-    switch (mode) {
-    case GL_TRIANGLES:
-        for (int i = 0; i + 2 < n; i += 3)
-            v[0] = &a[i], v[1] = &a[i + 1], v[2] = &a[i + 2], polygon(v, 3, v[2]);
-        break;
-    case GL_TRIANGLE_STRIP:
-        for (int i = 0; i + 2 < n; i++) {
-            // every other triangle is turned to keep the strip's facing
-            v[0] = &a[i + (i & 1)], v[1] = &a[i + 1 - (i & 1)], v[2] = &a[i + 2];
-            polygon(v, 3, v[2]);
-        }
-        break;
-    case GL_TRIANGLE_FAN:
-        for (int i = 1; i + 1 < n; i++)
-            v[0] = &a[0], v[1] = &a[i], v[2] = &a[i + 1], polygon(v, 3, v[2]);
-        break;
-    case GL_QUADS:
-        for (int i = 0; i + 3 < n; i += 4)
-            v[0] = &a[i], v[1] = &a[i + 1], v[2] = &a[i + 2], v[3] = &a[i + 3], polygon(v, 4, v[3]);
-        break;
-    case GL_QUAD_STRIP:
-        for (int i = 0; i + 3 < n; i += 2)
-            v[0] = &a[i], v[1] = &a[i + 1], v[2] = &a[i + 3], v[3] = &a[i + 2], polygon(v, 4, &a[i + 3], true);
-        break;
-    case GL_POLYGON:
-        for (int i = 1; i + 1 < n; i++)
-            v[0] = &a[0], v[1] = &a[i], v[2] = &a[i + 1], polygon(v, 3, &a[0]);
-        break;
+    if (S.cull) {  // each vertex's place on the screen, for the facing of its triangles
+        vs0 = a.data();
+        ndc.resize(2 * size_t(n));
+        for (int i = 0; i < n; i++)
+            if (a[i].p[3] > 0)
+                ndc[2 * i] = a[i].p[0] / a[i].p[3], ndc[2 * i + 1] = a[i].p[1] / a[i].p[3];
+    }
+    int c[4], p;
+    for (int i = 0, m; (m = corners(mode, n, i, c, p)); i++) {
+        const Vert *v[4] = {&a[c[0]], &a[c[1]], &a[c[2]], &a[c[m - 1]]};  // a triangle's fourth unused
+        polygon(v, m, &a[p], mode == GL_QUAD_STRIP);
     }
 }
 
@@ -717,11 +785,10 @@ static void vertex(float x, float y, float z)
     Vert v;
     xform(v.p, mvp, x, y, z, 1);
     if (S.lighting) {
+        if (stale)
+            prepare();
         float e[4] = {0, 0, 0, 1}, n[3];
-        bool near = false;  // a positional light needs the vertex's eye position
-        for (int l = 0; l < 8; l++)
-            near |= S.on[l] && S.L[l].p[3] != 0;
-        if (near)
+        if (near)  // a positional light needs the vertex's eye position
             xform(e, &M[0][M[0].size() - 16], x, y, z, 1);
         for (int j = 0; j < 3; j++)
             n[j] = S.normal[0] * inv[j] + S.normal[1] * inv[3 + j] + S.normal[2] * inv[6 + j];
@@ -749,6 +816,7 @@ static void lightv(GLenum l, GLenum pname, const float *p)
     if (l < GL_LIGHT0 || l > GL_LIGHT7)
         return error(GL_INVALID_ENUM);
     Light &L = S.L[l - GL_LIGHT0];
+    stale = true;
     switch (pname) {
     case GL_AMBIENT: memcpy(L.a, p, 16); break;
     case GL_DIFFUSE: memcpy(L.d, p, 16); break;
@@ -772,6 +840,7 @@ static void materialv(GLenum face, GLenum pname, const float *p)
 {
     if (face == GL_BACK)
         return;  // lighting is one-sided: only the front material is ever used
+    stale = true;
     switch (pname) {
     case GL_AMBIENT: memcpy(S.ma, p, 16); break;
     case GL_DIFFUSE: memcpy(S.md, p, 16); break;
@@ -785,6 +854,7 @@ static void materialv(GLenum face, GLenum pname, const float *p)
 
 static void enable(GLenum cap, bool on)
 {
+    stale = true;
     switch (cap) {
     case GL_LIGHTING: S.lighting = on; break;
     case GL_COLOR_MATERIAL: S.cmat = on, track(); break;
@@ -831,7 +901,7 @@ static void defaults()
     S.normal[2] = 1;
     for (auto &m : M)
         m.assign(I16, I16 + 16);
-    dirty = true;
+    dirty = stale = true;
 }
 
 static const char *vs =
@@ -1222,6 +1292,7 @@ void glPopAttrib(void)
         return error(GL_STACK_UNDERFLOW);
     S = saved.back();
     saved.pop_back();
+    stale = true;
 }
 
 void glLightfv(GLenum l, GLenum pname, const GLfloat *p)
@@ -1238,6 +1309,7 @@ void glLightfv(GLenum l, GLenum pname, const GLfloat *p)
 void glLightModelfv(GLenum pname, const GLfloat *p)
 {
     REC(O_LIGHTMODEL, pname, 0, p[0], p[1], p[2], p[3]);
+    stale = true;
     if (pname == GL_LIGHT_MODEL_AMBIENT)
         memcpy(S.ambient, p, 16);
     else
@@ -1418,10 +1490,53 @@ void glNewList(GLuint list, GLenum mode)
     rec = int(list), recmode = mode;
 }
 
+// Marks each vertex of the list that repeats an earlier one of it: the same position, normal
+// and texture coordinates, and nothing between them but vertices, normals, texture
+// coordinates, starts and ends, so the replay makes the same vertex and can take the
+// earlier one instead of transforming and lighting it again (a sphere's strips and caps
+// meet on the same vertices). Only vertices between a start and an end of the list count,
+// those certain to be kept.
+static void repeats(std::vector<Op> &ops)
+{
+    std::map<std::array<uint32_t, 10>, std::pair<size_t, GLenum>> seen;  // position, normal, coordinates: op, place
+    std::array<uint32_t, 10> in = {};  // the next vertex's, a normal or coordinates from before the list all 0
+    bool inside = false;
+    GLenum n = 0;
+    for (size_t i = 0; i < ops.size(); i++) {
+        Op &o = ops[i];
+        switch (o.k) {
+        case O_BEGIN: inside = true; break;
+        case O_END: inside = false; break;
+        case O_NORMAL: memcpy(&in[3], o.f, 12), in[6] = 1; break;
+        case O_TEXCOORD: memcpy(&in[7], o.f, 8), in[9] = 1; break;
+        case O_VERTEX: {
+            memcpy(&in[0], o.f, 12);
+            o.e[0] = o.e[1] = 0;
+            if (inside) {
+                auto r = seen.emplace(in, std::make_pair(i, n));
+                if (!r.second) {
+                    o.e[0] = r.first->second.second + 1;
+                    ops[r.first->second.first].e[1] = o.e[0];
+                }
+            }
+            n++;
+            break;
+        }
+        default:  // anything else may change what a vertex becomes
+            seen.clear();
+            in.fill(0);
+            inside = inside && o.k != O_CALL;
+        }
+    }
+    if (again.size() < n)
+        again.resize(n);
+}
+
 void glEndList(void)
 {
     if (!rec)
         return error(GL_INVALID_OPERATION);
+    repeats(lists[rec]);
     rec = 0;
 }
 
@@ -1446,7 +1561,14 @@ static void play(const std::vector<Op> &ops, int depth)
         switch (o.k) {
         case O_BEGIN: glBegin(o.e[0]); break;
         case O_END: glEnd(); break;
-        case O_VERTEX: vertex(f[0], f[1], f[2]); break;
+        case O_VERTEX:
+            if (o.e[0])
+                pv.push_back(again[o.e[0] - 1]);
+            else
+                vertex(f[0], f[1], f[2]);
+            if (o.e[1])
+                again[o.e[1] - 1] = pv.back();
+            break;
         case O_NORMAL: glNormal3f(f[0], f[1], f[2]); break;
         case O_COLOR: glColor4f(f[0], f[1], f[2], f[3]); break;
         case O_TEXCOORD: glTexCoord2f(f[0], f[1]); break;
