@@ -141,13 +141,15 @@ static void cap_end(void)
     web_capture_end((double)frames_total);  // does not return
 }
 
-// The show ends by itself: the recording holds the frames that ended before the exit.
+// The show ends by itself: the recording holds the frames that ended before the exit. The
+// page learns the count first: handing over the frames may wait for the page, and a wait
+// inside exit lets the page see the end before this handler resumes.
 static void cap_exit(void)
 {
     Sint64 frame = clock_u / (1000 * den);
+    web_capture_exit((double)frame);
     if (screen)
         cap_frames(last_frame, frame);
-    web_capture_exit((double)frame);
 }
 
 // Callback calls due by now: buffer k + 1 is asked for when buffer k starts playing.
