@@ -17,15 +17,20 @@
 #define ES_CLAMP_TO_EDGE 0x812F
 #define ES_UNPACK_ALIGNMENT 0x0CF5
 #define ES_PACK_ALIGNMENT 0x0D05
+#define ES_FRAMEBUFFER 0x8D40
+#define ES_COLOR_ATTACHMENT0 0x8CE0
+#define ES_FRAMEBUFFER_COMPLETE 0x8CD5
 
 #define ES_CALLS(X) \
     X(void, ActiveTexture, (GLenum)) \
     X(void, AttachShader, (GLuint, GLuint)) \
     X(void, BindAttribLocation, (GLuint, GLuint, const char *)) \
     X(void, BindBuffer, (GLenum, GLuint)) \
+    X(void, BindFramebuffer, (GLenum, GLuint)) \
     X(void, BindTexture, (GLenum, GLuint)) \
     X(void, BlendFunc, (GLenum, GLenum)) \
     X(void, BufferData, (GLenum, long, const void *, GLenum)) \
+    X(GLenum, CheckFramebufferStatus, (GLenum)) \
     X(void, Clear, (GLbitfield)) \
     X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat)) \
     X(void, ClearDepthf, (GLfloat)) \
@@ -39,7 +44,9 @@
     X(void, Enable, (GLenum)) \
     X(void, EnableVertexAttribArray, (GLuint)) \
     X(void, Flush, (void)) \
+    X(void, FramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint)) \
     X(void, GenBuffers, (GLsizei, GLuint *)) \
+    X(void, GenFramebuffers, (GLsizei, GLuint *)) \
     X(void, GenTextures, (GLsizei, GLuint *)) \
     X(void, GetProgramiv, (GLuint, GLenum, GLint *)) \
     X(void, GetShaderInfoLog, (GLuint, GLsizei, GLsizei *, char *)) \

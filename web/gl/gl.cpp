@@ -89,6 +89,8 @@ static Key bk, applied;      // the batch's raster state, and the one WebGL has
 static bool fresh = true;    // WebGL's state is unknown: set all of it on the next draw
 static GLuint prog, vbo, ibo;  // the one program; the batch's vertex and index buffers
 static GLint utex;           // the program's "textured" uniform
+static GLuint kept, keptfb;  // a check run's frame kept for later, and the framebuffer it is read through
+static bool nokeep;          // this WebGL cannot read a kept frame back: frames are read at once
 
 static void error(GLenum e)
 {
@@ -627,6 +629,7 @@ extern "C" void webgl_layer_start(int w, int h)
     lists.assign(1, {});
     saved.clear();
     rec = 0, prim = ~0u, err = 0, fresh = true;
+    kept = keptfb = 0, nokeep = false;
     defaults();
 }
 
@@ -1245,4 +1248,39 @@ GLenum glGetError(void)
     GLenum e = err;
     err = 0;
     return e;
+}
+
+// ---- a check run's frames ----
+
+// Keeps the frame just finished in a texture of the second unit (the program samples the
+// first only, so the layer's state is untouched), for the check run to read later or never:
+// a read is a slow round trip in a browser, a copy is not. False where the frame cannot be
+// read back from there: it is then to be read at once.
+extern "C" int webgl_layer_keep(void)
+{
+    if (nokeep)
+        return 0;
+    bool start = !kept;
+    if (start)
+        es(GenTextures)(1, &kept);
+    es(ActiveTexture)(ES_TEXTURE0 + 1);
+    es(BindTexture)(GL_TEXTURE_2D, kept);
+    es(CopyTexImage2D)(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, W, H, 0);
+    es(ActiveTexture)(ES_TEXTURE0);
+    if (start) {
+        es(GenFramebuffers)(1, &keptfb);
+        es(BindFramebuffer)(ES_FRAMEBUFFER, keptfb);
+        es(FramebufferTexture2D)(ES_FRAMEBUFFER, ES_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept, 0);
+        nokeep = es(CheckFramebufferStatus)(ES_FRAMEBUFFER) != ES_FRAMEBUFFER_COMPLETE;
+        es(BindFramebuffer)(ES_FRAMEBUFFER, 0);
+    }
+    return !nokeep;
+}
+
+// The frame kept last, as glReadPixels reads the canvas: RGBA rows from the bottom.
+extern "C" void webgl_layer_read_kept(void *rgba)
+{
+    es(BindFramebuffer)(ES_FRAMEBUFFER, keptfb);
+    es(ReadPixels)(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    es(BindFramebuffer)(ES_FRAMEBUFFER, 0);
 }
