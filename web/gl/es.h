@@ -60,6 +60,7 @@
     X(void, TexParameteri, (GLenum, GLenum, GLint)) \
     X(void, Uniform1f, (GLint, GLfloat)) \
     X(void, Uniform1i, (GLint, GLint)) \
+    X(void, Uniform4fv, (GLint, GLsizei, const GLfloat *)) \
     X(void, UseProgram, (GLuint)) \
     X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void *)) \
     X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))
