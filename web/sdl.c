@@ -19,6 +19,9 @@ extern void webgl_layer_finish(void) __attribute__((weak));
 extern int webgl_layer_keep(void) __attribute__((weak));
 extern void webgl_layer_read_kept(void *rgba) __attribute__((weak));
 extern void emscripten_glReadPixels(int x, int y, int w, int h, unsigned format, unsigned type, void *p);
+extern void emscripten_glClearColor(float r, float g, float b, float a);
+extern void emscripten_glClear(unsigned mask);
+extern void emscripten_glColorMask(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
 
 // The page's side (web/library.js).
 extern double web_now(void);
@@ -350,7 +353,7 @@ SDL_Surface *SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
         web_canvas(w, h);
         EmscriptenWebGLContextAttributes a;
         emscripten_webgl_init_context_attributes(&a);
-        a.alpha = 0;
+        a.alpha = cap;
         a.depth = gl_attr[SDL_GL_DEPTH_SIZE] > 0;
         a.stencil = 0;
         a.antialias = 0;
@@ -361,6 +364,15 @@ SDL_Surface *SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
         if (c <= 0 || emscripten_webgl_make_context_current(c) != EMSCRIPTEN_RESULT_SUCCESS) {
             SDL_SetError("the browser gives no WebGL context");
             return NULL;
+        }
+        // A check run's canvas is never shown: it has an alpha channel, set to 1 and never
+        // written again, which reads and blends as a canvas without one does; the browser's
+        // emulation of a canvas without alpha is slow on a software rasteriser, and the GL
+        // layer keeps frames for later (webgl_layer_keep) only from a canvas with it.
+        if (cap) {
+            emscripten_glClearColor(0, 0, 0, 1);
+            emscripten_glClear(0x4000 /* GL_COLOR_BUFFER_BIT */);
+            emscripten_glColorMask(1, 1, 1, 0);
         }
         screen = make_surface(SDL_OPENGL, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0, NULL, 0);
         gl = 1;

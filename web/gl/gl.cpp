@@ -1403,8 +1403,9 @@ GLenum glGetError(void)
 
 // Keeps the frame just finished in a texture of the second unit (the program samples the
 // first only, so the layer's state is untouched), for the check run to read later or never:
-// a read is a slow round trip in a browser, a copy is not. False where the frame cannot be
-// read back from there: it is then to be read at once.
+// a read is a slow round trip in a browser, a copy is not. The frame needs an alpha channel
+// (a copy from one without is slow). False where the frame cannot be read back from
+// there: it is then to be read at once.
 extern "C" int webgl_layer_keep(void)
 {
     if (nokeep)
@@ -1414,7 +1415,10 @@ extern "C" int webgl_layer_keep(void)
         es(GenTextures)(1, &kept);
     es(ActiveTexture)(ES_TEXTURE0 + 1);
     es(BindTexture)(GL_TEXTURE_2D, kept);
-    es(CopyTexImage2D)(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, W, H, 0);
+    if (start)  // made once; later frames are copied into it, far cheaper than making it anew
+        es(CopyTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, W, H, 0);
+    else
+        es(CopyTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, 0, 0, W, H);
     es(ActiveTexture)(ES_TEXTURE0);
     if (start) {
         es(GenFramebuffers)(1, &keptfb);

@@ -14,8 +14,9 @@
 
 static EGLDisplay D;  // Mesa's display without a window system
 
-// A new context of the API on its own pbuffer of the scenes' size, made current.
-static bool context(bool desktop)
+// A new context of the API on its own pbuffer of the scenes' size, made current; with an
+// alpha channel, as a check run's canvas has, where alpha is set.
+static bool context(bool desktop, bool alpha = false)
 {
     if (!D) {
         auto get = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -24,7 +25,7 @@ static bool context(bool desktop)
             return false;
     }
     const EGLint want[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8,
-                           EGL_DEPTH_SIZE, 24, EGL_RENDERABLE_TYPE, desktop ? EGL_OPENGL_BIT : EGL_OPENGL_ES2_BIT, EGL_NONE};
+                           EGL_ALPHA_SIZE, alpha ? 8 : 0, EGL_DEPTH_SIZE, 24, EGL_RENDERABLE_TYPE, desktop ? EGL_OPENGL_BIT : EGL_OPENGL_ES2_BIT, EGL_NONE};
     EGLConfig c;
     EGLint n = 0;
     if (!eglChooseConfig(D, want, &c, 1, &n) || n < 1)
@@ -141,7 +142,7 @@ static void textured_quad()
 static std::vector<unsigned char> two_frames(bool keep, std::vector<unsigned char> *first, std::vector<unsigned char> *kept)
 {
     static const unsigned char img[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-    if (!context(false))
+    if (!context(false, true))
         return {};
     es_load(proc);
     webgl_layer_start(SCENE_W, SCENE_H);
