@@ -1,7 +1,7 @@
 // capture-page: the page side of a check run (web/capture.mjs): hands the layer the run's
 // settings and sends what it records back to the command.
 var Module = (function () {
-  var c = CAPTURE;                 // num, den, frames, startTicks, time, keys, ranges
+  var c = CAPTURE;                 // num, den, frames, startTicks, time, keys, ranges, track
   var sending = [];                // posts under way
   var opens = [];                  // per sound open: its format, streams and byte chunks
   var out = '', err = '';          // the show's standard streams
@@ -33,8 +33,10 @@ var Module = (function () {
     });
   }
 
-  // some frame of [from, to) is one of those asked for (all, without a list)
+  // some frame of [from, to) is one of those asked for (all, without a list; none for a
+  // .wav track)
   c.wanted = function (from, to) {
+    if (c.track) return false;
     if (!c.ranges.length) return true;
     return c.ranges.some(function (r) { return r[0] < to && r[1] >= from; });
   };

@@ -319,7 +319,8 @@ function finish(ok, frames, ending, opens, out, err) {
 
 const pagePath = path.join(path.dirname(new URL(import.meta.url).pathname), 'capture-page.js');
 const config = {num: Number(o.num), den: Number(o.den), frames: o.total, startTicks: o.startTicks, time: o.time,
-                keys: o.events.map(([t, k, v]) => [Number(t), k, v]), ranges: o.frames};
+                keys: o.events.map(([t, k, v]) => [Number(t), k, v]), ranges: o.frames,
+                track: o.track};
 const opens = [];
 let frameCount = 0;
 let alive = Date.now();  // when the page last said the show is going

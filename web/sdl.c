@@ -16,7 +16,12 @@
 // A build without it has no OpenGL windows.
 extern void webgl_layer_start(int w, int h) __attribute__((weak));
 extern void webgl_layer_finish(void) __attribute__((weak));
+extern int webgl_layer_keep(void) __attribute__((weak));
+extern void webgl_layer_read_kept(void *rgba) __attribute__((weak));
 extern void emscripten_glReadPixels(int x, int y, int w, int h, unsigned format, unsigned type, void *p);
+extern void emscripten_glClearColor(float r, float g, float b, float a);
+extern void emscripten_glClear(unsigned mask);
+extern void emscripten_glColorMask(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
 
 // The page's side (web/library.js).
 extern double web_now(void);
@@ -69,6 +74,7 @@ static Uint32 start_ticks;         // what SDL_GetTicks says at clock 0
 static Sint64 time0;               // what time() says at clock 0
 static Sint64 last_frame;          // the frame the last present landed in
 static Uint8 *last_rgb;            // that present's picture, 3 bytes a pixel; black before it
+static int kept;                   // an OpenGL picture kept by the GL layer, not yet in last_rgb
 static int keys_next;              // the next scripted event to enter the queue
 static double key_item[3];         // that event: its time in units, its kind and its value
 static int have_key;               // key_item holds a scripted event not yet due
@@ -79,6 +85,7 @@ static Sint64 sent;                // bytes of the current open handed over so f
 static double real_turn;           // page clock at the last turn a check run gave the page
 
 static void cap_exit(void);
+static void gl_bytes(Uint8 *out, int from_kept);
 
 int SDL_Init(Uint32 flags)
 {
@@ -128,8 +135,12 @@ time_t time(time_t *t)
 // Frames [from, to) show the last picture presented: the page writes those it wants.
 static void cap_frames(Sint64 from, Sint64 to)
 {
-    if (to > from && web_capture_wanted((double)from, (double)to))
+    if (to > from && web_capture_wanted((double)from, (double)to)) {
+        if (kept)
+            gl_bytes(last_rgb, 1);
+        kept = 0;
         web_capture_frames((double)from, (double)(to - from), last_rgb, screen->w, screen->h);
+    }
 }
 
 // The clock has reached the blank after the last frame: the rest of the recording repeats
@@ -141,13 +152,15 @@ static void cap_end(void)
     web_capture_end((double)frames_total);  // does not return
 }
 
-// The show ends by itself: the recording holds the frames that ended before the exit.
+// The show ends by itself: the recording holds the frames that ended before the exit. The
+// page learns the count first: handing over the frames may wait for the page, and a wait
+// inside exit lets the page see the end before this handler resumes.
 static void cap_exit(void)
 {
     Sint64 frame = clock_u / (1000 * den);
+    web_capture_exit((double)frame);
     if (screen)
         cap_frames(last_frame, frame);
-    web_capture_exit((double)frame);
 }
 
 // Callback calls due by now: buffer k + 1 is asked for when buffer k starts playing.
@@ -340,7 +353,7 @@ SDL_Surface *SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
         web_canvas(w, h);
         EmscriptenWebGLContextAttributes a;
         emscripten_webgl_init_context_attributes(&a);
-        a.alpha = 0;
+        a.alpha = cap;
         a.depth = gl_attr[SDL_GL_DEPTH_SIZE] > 0;
         a.stencil = 0;
         a.antialias = 0;
@@ -351,6 +364,15 @@ SDL_Surface *SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
         if (c <= 0 || emscripten_webgl_make_context_current(c) != EMSCRIPTEN_RESULT_SUCCESS) {
             SDL_SetError("the browser gives no WebGL context");
             return NULL;
+        }
+        // A check run's canvas is never shown: it has an alpha channel, set to 1 and never
+        // written again, which reads and blends as a canvas without one does; the browser's
+        // emulation of a canvas without alpha is slow on a software rasteriser, and the GL
+        // layer keeps frames for later (webgl_layer_keep) only from a canvas with it.
+        if (cap) {
+            emscripten_glClearColor(0, 0, 0, 1);
+            emscripten_glClear(0x4000 /* GL_COLOR_BUFFER_BIT */);
+            emscripten_glColorMask(1, 1, 1, 0);
         }
         screen = make_surface(SDL_OPENGL, w, h, 32, 0xFF0000, 0xFF00, 0xFF, 0, NULL, 0);
         gl = 1;
@@ -384,11 +406,15 @@ static void to_bytes(Uint8 *out, int n)
     }
 }
 
-// The GL frame, read bottom-up as RGBA, turned into top-down RGB.
-static void gl_bytes(Uint8 *out)
+// The GL frame (the one on the canvas, or the one the GL layer kept), read bottom-up as
+// RGBA, turned into top-down RGB.
+static void gl_bytes(Uint8 *out, int from_kept)
 {
     int w = screen->w, h = screen->h;
-    emscripten_glReadPixels(0, 0, w, h, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, rgba);
+    if (from_kept)
+        webgl_layer_read_kept(rgba);
+    else
+        emscripten_glReadPixels(0, 0, w, h, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, rgba);
     for (int y = 0; y < h; y++) {
         const Uint8 *row = rgba + (size_t)(h - 1 - y) * w * 4;
         for (int x = 0; x < w; x++, out += 3) {
@@ -400,14 +426,22 @@ static void gl_bytes(Uint8 *out)
 }
 
 // A present in a check run lands in the frame the clock is in and waits for the next blank.
+// Its picture covers the frames up to the next present's, not known yet. Reading an OpenGL
+// picture is a slow round trip to the browser's GPU side, so it is read at once only when
+// its first frame is wanted; when only a later frame is, the GL layer keeps it there and
+// cap_frames reads it if the next present, the end or the exit shows a wanted frame in
+// its range; when no later frame is wanted it is never read.
 static void cap_present(void)
 {
     Sint64 frame = clock_u / (1000 * den);
     cap_frames(last_frame, frame);
-    if (gl)
-        gl_bytes(last_rgb);
-    else
+    kept = 0;
+    if (!gl)
         to_bytes(last_rgb, 3);
+    else if (web_capture_wanted((double)frame, (double)(frame + 1)))
+        gl_bytes(last_rgb, 0);
+    else if (web_capture_wanted((double)(frame + 1), (double)frames_total) && !(kept = webgl_layer_keep()))
+        gl_bytes(last_rgb, 0);
     last_frame = frame;
     cap_advance((frame + 1) * 1000 * den);
 }

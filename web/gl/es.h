@@ -27,6 +27,7 @@
 #define ES_DEPTH_ATTACHMENT 0x8D00  // GLES 2's depth attachment, 24 bits deep
 #define ES_DEPTH_FORMAT 0x81A6
 #endif
+#define ES_FRAMEBUFFER_COMPLETE 0x8CD5
 
 #define ES_CALLS(X) \
     X(void, ActiveTexture, (GLenum)) \
@@ -38,12 +39,14 @@
     X(void, BindTexture, (GLenum, GLuint)) \
     X(void, BlendFunc, (GLenum, GLenum)) \
     X(void, BufferData, (GLenum, long, const void *, GLenum)) \
+    X(GLenum, CheckFramebufferStatus, (GLenum)) \
     X(void, Clear, (GLbitfield)) \
     X(void, ClearColor, (GLfloat, GLfloat, GLfloat, GLfloat)) \
     X(void, ClearDepthf, (GLfloat)) \
     X(void, ColorMask, (GLboolean, GLboolean, GLboolean, GLboolean)) \
     X(void, CompileShader, (GLuint)) \
     X(void, CopyTexImage2D, (GLenum, GLint, GLenum, GLint, GLint, GLsizei, GLsizei, GLint)) \
+    X(void, CopyTexSubImage2D, (GLenum, GLint, GLint, GLint, GLint, GLint, GLsizei, GLsizei)) \
     X(GLuint, CreateProgram, (void)) \
     X(GLuint, CreateShader, (GLenum)) \
     X(void, DepthFunc, (GLenum)) \
@@ -72,6 +75,7 @@
     X(void, Uniform1f, (GLint, GLfloat)) \
     X(void, Uniform1i, (GLint, GLint)) \
     X(void, Uniform2f, (GLint, GLfloat, GLfloat)) \
+    X(void, Uniform4fv, (GLint, GLsizei, const GLfloat *)) \
     X(void, UseProgram, (GLuint)) \
     X(void, VertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void *)) \
     X(void, Viewport, (GLint, GLint, GLsizei, GLsizei))

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <vector>
 
 // One light as GL keeps it; its position is in eye coordinates.
@@ -44,7 +45,7 @@ static_assert(sizeof(Vert) == 10 * sizeof(float), "a vertex is laid out as the b
 // A texture's image as far as completeness goes.
 struct Tex {
     int w[16], h[16];  // size of each level, 0 while undefined
-    GLenum minf;
+    GLenum minf, magf;
 };
 
 // A recorded call of a display list: its code and arguments (a vertex's e[0] is 1 + the
@@ -113,6 +114,12 @@ static Key bk, applied;      // the batch's raster state, and the one WebGL has
 static bool fresh = true;    // WebGL's state is unknown: set all of it on the next draw
 static GLuint prog, vbo, ibo;  // the one program; the batch's vertex and index buffers
 static GLint utex;           // the program's "textured" uniform
+struct Layers {
+    GLint prog, maps;  // the program (-1 where it does not link, 0 before it is made) and its crops' uniform
+};
+static Layers lprog[33][2];  // programs adding a run of layers, by count and blending (source one, source alpha)
+static GLuint kept, keptfb;  // a check run's frame kept for later, and the framebuffer it is read through
+static bool nokeep;          // this WebGL cannot read a kept frame back: frames are read at once
 
 static void error(GLenum e)
 {
@@ -743,9 +750,108 @@ static int corners(GLenum mode, int n, int i, int *v, int &p)
     return 0;
 }
 
+static const Layers *layers_program(int n, GLenum src);
+
+// Every layer of the run magnifies its texture t everywhere, by a wide margin (under half a
+// texel a pixel), so that GL filters it by the magnification filter alone. The corners c
+// are on one plane of equal w, so the scale is the same all over each layer.
+static bool magnified(const Vert *c, const float (*maps)[4], int n, const Tex &t)
+{
+    for (int i = 1; i < 4; i++)
+        if (c[i].p[3] != c[0].p[3] || c[0].p[3] <= 0)
+            return false;
+    float sx = S.vp[2] / (2 * c[0].p[3]), sy = S.vp[3] / (2 * c[0].p[3]);  // clip units to pixels
+    float ux = (c[1].p[0] - c[0].p[0]) * sx, uy = (c[1].p[1] - c[0].p[1]) * sy;  // corner 0 to 1
+    float vx = (c[3].p[0] - c[0].p[0]) * sx, vy = (c[3].p[1] - c[0].p[1]) * sy;  // corner 0 to 3
+    float det = ux * vy - uy * vx;
+    if (det == 0)
+        return false;
+    float dudx = vy / det, dudy = -vx / det, dvdx = -uy / det, dvdy = ux / det;
+    for (int q = 0; q < n; q++) {
+        const float *o = maps[2 * q], *d = maps[2 * q + 1];
+        float sdx = (o[2] * dudx + d[0] * dvdx) * t.w[0], tdx = (o[3] * dudx + d[1] * dvdx) * t.h[0];
+        float sdy = (o[2] * dudy + d[0] * dvdy) * t.w[0], tdy = (o[3] * dudy + d[1] * dvdy) * t.h[0];
+        if (sdx * sdx + tdx * tdx >= 0.25f || sdy * sdy + tdy * tdy >= 0.25f)
+            return false;
+    }
+    return true;
+}
+
+// Quads laid over one another on the same corners and colours (flat shading then gives
+// each the same colour), each an affine crop of one texture in its own alpha, added by
+// blending (the frame's colour kept as it is) with no depth test: a glow or zoom of many
+// layers. Drawn as one quad whose program samples every layer and adds up the bytes the
+// blending would add one layer after another; no layer takes anything away, so one
+// saturation at the end leaves the same bytes. False when the quads are not such a run:
+// they are then drawn as they come.
+static bool layers(const std::vector<Vert> &a)
+{
+    int n = int(a.size() / 4);
+    Key k = key();
+    if (a.size() % 4 || n < 2 || n > 32 || !k.blend || k.bdst != GL_ONE ||
+        (k.bsrc != GL_ONE && k.bsrc != GL_SRC_ALPHA) || !k.tex || k.depth || k.cull || S.poly != GL_FILL)
+        return false;
+    float maps[64][4];  // per layer: the crop's corner 0 and its steps to corners 1 and 3, the alpha
+    for (int q = 0; q < n; q++) {
+        const Vert *v = &a[4 * q];
+        for (int i = 0; i < 4; i++)
+            if (memcmp(v[i].p, a[i].p, 16) || memcmp(v[i].c, a[i].c, 12) || v[i].c[3] != v[0].c[3])
+                return false;
+        if (v[0].t[0] + v[2].t[0] != v[1].t[0] + v[3].t[0] || v[0].t[1] + v[2].t[1] != v[1].t[1] + v[3].t[1])
+            return false;  // not a parallelogram of the texture: not one affine map over the quad
+        float *o = maps[2 * q], *d = maps[2 * q + 1];
+        o[0] = v[0].t[0], o[1] = v[0].t[1];
+        o[2] = v[1].t[0] - v[0].t[0], o[3] = v[1].t[1] - v[0].t[1];
+        d[0] = v[3].t[0] - v[0].t[0], d[1] = v[3].t[1] - v[0].t[1];
+        d[2] = v[0].c[3], d[3] = 0;
+    }
+    const Layers *lp = layers_program(n, k.bsrc);
+    if (!lp)
+        return false;
+    flush();
+    resolve();  // drawn straight into the frame, over a small picture drawn enlarged
+    cleared = false;
+    // the one quad carries its place in the crop, (0, 0) at corner 0 to (1, 1) at corner 2
+    Vert c[4];
+    const Vert *v[4];
+    for (int i = 0; i < 4; i++) {
+        c[i] = a[i];
+        c[i].t[0] = i == 1 || i == 2, c[i].t[1] = i >= 2;
+        v[i] = &c[i];
+    }
+    shared = nullptr;
+    polygon(v, 4, v[3]);
+    es(UseProgram)(GLuint(lp->prog));
+    es(Uniform4fv)(lp->maps, 2 * n, maps[0]);
+    apply(GL_BLEND, true);
+    es(BlendFunc)(GL_ONE, GL_ONE);
+    apply(GL_DEPTH_TEST, false);
+    apply(GL_CULL_FACE, false);
+    es(Viewport)(k.vp[0], k.vp[1], k.vp[2], k.vp[3]);
+    es(BindTexture)(GL_TEXTURE_2D, k.tex);
+    // where GL takes the magnification filter alone, the minification filter made the same
+    // gives the same texels, and spares the software rasteriser its choice at every sample
+    const Tex &t = tex[k.tex];
+    bool mag = t.minf != t.magf && magnified(c, maps, n, t);
+    if (mag)
+        es(TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(t.magf));
+    es(BufferData)(ES_ARRAY_BUFFER, long(batch.size() * 4), batch.data(), ES_STREAM_DRAW);
+    es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(idx.size() * 2), idx.data(), ES_STREAM_DRAW);
+    es(DrawElements)(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
+    if (mag)
+        es(TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(t.minf));
+    es(UseProgram)(prog);
+    batch.clear();
+    idx.clear();
+    fresh = true;  // the next batch sets WebGL's state again, for the first program
+    return true;
+}
+
 // Cuts the primitive's vertices into polygons and queues them.
 static void assemble(GLenum mode, const std::vector<Vert> &a)
 {
+    if (mode == GL_QUADS && layers(a))
+        return;
     int n = int(a.size());
     Key k = key();
     if (!batch.empty() && !same(k, bk))
@@ -871,6 +977,38 @@ static void enable(GLenum cap, bool on)
     }
 }
 
+static GLuint link(const char *fsrc);
+
+// The program of a run of n layers: each layer's fragment as the one program makes it, in
+// bytes, times its alpha where the blending takes the source alpha (rounded as the
+// blending rounds: there are no ties), all added up, to be added to the frame once. The
+// layers are written out one by one, which the browser's software rasteriser runs much
+// faster than a loop. src is the blending's source factor.
+static const Layers *layers_program(int n, GLenum src)
+{
+    Layers *p = &lprog[n][src == GL_SRC_ALPHA];
+    if (p->prog)
+        return p->prog > 0 ? p : nullptr;
+    std::string f = "precision highp float;\n"
+                    "varying vec4 vc; varying vec2 vt; uniform sampler2D s; uniform float k, m; uniform vec4 L[" +
+                    std::to_string(2 * n) + "];\n"
+                    "vec3 layer(vec4 o, vec4 d) {\n"
+                    "    vec4 c = clamp(vec4(vc.rgb, d.z) * texture2D(s, o.xy + vt.x * o.zw + vt.y * d.xy), 0.0, 1.0);\n"
+                    "    vec4 b = (c * k + m - m) * 256.0;\n" +
+                    (src == GL_SRC_ALPHA ? "    return floor(b.rgb * b.a / 255.0 + 0.5);\n" : "    return b.rgb;\n") +
+                    "}\n"
+                    "void main() {\n"
+                    "    vec3 sum = vec3(0.0);\n";
+    for (int i = 0; i < n; i++)
+        f += "    sum += layer(L[" + std::to_string(2 * i) + "], L[" + std::to_string(2 * i + 1) + "]);\n";
+    f += "    gl_FragColor = vec4(sum / 255.0, 0.0);\n}\n";
+    GLuint q = link(f.c_str());
+    p->prog = q ? GLint(q) : -1;
+    p->maps = q ? es(GetUniformLocation)(q, "L") : -1;
+    es(UseProgram)(prog);
+    return q ? p : nullptr;
+}
+
 static void defaults()
 {
     memset(&S, 0, sizeof S);
@@ -935,21 +1073,34 @@ static GLuint shader(GLenum type, const char *src)
     return s;
 }
 
+// A program of the two shaders with the vertex attributes where the batch puts them;
+// 0 if it does not link.
+static GLuint link(const char *fsrc)
+{
+    GLuint p = es(CreateProgram)();
+    es(AttachShader)(p, shader(ES_VERTEX_SHADER, vs));
+    es(AttachShader)(p, shader(ES_FRAGMENT_SHADER, fsrc));
+    es(BindAttribLocation)(p, 0, "p");
+    es(BindAttribLocation)(p, 1, "c");
+    es(BindAttribLocation)(p, 2, "t");
+    es(LinkProgram)(p);
+    GLint ok = 0;
+    es(GetProgramiv)(p, ES_LINK_STATUS, &ok);
+    if (!ok)
+        return 0;
+    es(UseProgram)(p);
+    es(Uniform1f)(es(GetUniformLocation)(p, "k"), 255.0f / 256);
+    es(Uniform1f)(es(GetUniformLocation)(p, "m"), 32768.0f);
+    return p;
+}
+
 extern "C" void webgl_layer_start(int w, int h)
 {
     W = w, H = h;
-    prog = es(CreateProgram)();
-    es(AttachShader)(prog, shader(ES_VERTEX_SHADER, vs));
-    es(AttachShader)(prog, shader(ES_FRAGMENT_SHADER, fs));
-    es(BindAttribLocation)(prog, 0, "p");
-    es(BindAttribLocation)(prog, 1, "c");
-    es(BindAttribLocation)(prog, 2, "t");
-    es(LinkProgram)(prog);
-    es(UseProgram)(prog);
+    memset(lprog, 0, sizeof lprog);
+    prog = link(fs);
     utex = es(GetUniformLocation)(prog, "u");
     uoff = es(GetUniformLocation)(prog, "o");
-    es(Uniform1f)(es(GetUniformLocation)(prog, "k"), 255.0f / 256);
-    es(Uniform1f)(es(GetUniformLocation)(prog, "m"), 32768.0f);
     es(GenBuffers)(1, &vbo);
     es(BindBuffer)(ES_ARRAY_BUFFER, vbo);
     es(GenBuffers)(1, &ibo);
@@ -966,6 +1117,7 @@ extern "C" void webgl_layer_start(int w, int h)
     lists.assign(1, {});
     saved.clear();
     rec = 0, prim = ~0u, err = 0, fresh = true;
+    kept = keptfb = 0, nokeep = false;
     defaults();
 }
 
@@ -1349,7 +1501,7 @@ void glGenTextures(GLsizei n, GLuint *t)
         if (t[i] >= tex.size())
             tex.resize(t[i] + 1, Tex{});
         tex[t[i]] = Tex{};
-        tex[t[i]].minf = GL_NEAREST_MIPMAP_LINEAR;
+        tex[t[i]].minf = GL_NEAREST_MIPMAP_LINEAR, tex[t[i]].magf = GL_LINEAR;
         // the names of WebGL's texture objects are ours; GL's default wrap is REPEAT as in WebGL
     }
 }
@@ -1382,6 +1534,8 @@ void glTexParameteri(GLenum target, GLenum pname, GLint v)
         return;
     if (pname == GL_TEXTURE_MIN_FILTER)
         tex[S.bound].minf = GLenum(v);
+    if (pname == GL_TEXTURE_MAG_FILTER)
+        tex[S.bound].magf = GLenum(v);
     es(TexParameteri)(GL_TEXTURE_2D, pname, v == GL_CLAMP ? ES_CLAMP_TO_EDGE : v);
 }
 
@@ -1640,4 +1794,43 @@ GLenum glGetError(void)
     GLenum e = err;
     err = 0;
     return e;
+}
+
+// ---- a check run's frames ----
+
+// Keeps the frame just finished in a texture of the second unit (the program samples the
+// first only, so the layer's state is untouched), for the check run to read later or never:
+// a read is a slow round trip in a browser, a copy is not. The frame needs an alpha channel
+// (a copy from one without is slow). False where the frame cannot be read back from
+// there: it is then to be read at once.
+extern "C" int webgl_layer_keep(void)
+{
+    if (nokeep)
+        return 0;
+    bool start = !kept;
+    if (start)
+        es(GenTextures)(1, &kept);
+    es(ActiveTexture)(ES_TEXTURE0 + 1);
+    es(BindTexture)(GL_TEXTURE_2D, kept);
+    if (start)  // made once; later frames are copied into it, far cheaper than making it anew
+        es(CopyTexImage2D)(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, W, H, 0);
+    else
+        es(CopyTexSubImage2D)(GL_TEXTURE_2D, 0, 0, 0, 0, 0, W, H);
+    es(ActiveTexture)(ES_TEXTURE0);
+    if (start) {
+        es(GenFramebuffers)(1, &keptfb);
+        es(BindFramebuffer)(ES_FRAMEBUFFER, keptfb);
+        es(FramebufferTexture2D)(ES_FRAMEBUFFER, ES_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept, 0);
+        nokeep = es(CheckFramebufferStatus)(ES_FRAMEBUFFER) != ES_FRAMEBUFFER_COMPLETE;
+        es(BindFramebuffer)(ES_FRAMEBUFFER, 0);
+    }
+    return !nokeep;
+}
+
+// The frame kept last, as glReadPixels reads the canvas: RGBA rows from the bottom.
+extern "C" void webgl_layer_read_kept(void *rgba)
+{
+    es(BindFramebuffer)(ES_FRAMEBUFFER, keptfb);
+    es(ReadPixels)(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    es(BindFramebuffer)(ES_FRAMEBUFFER, 0);
 }

@@ -61,6 +61,8 @@ const rows = [
   {show: 'hallek', fps: '60000/1001', frames: '0,10,50,60,90,120,150,600', keys: 'motion*20@f5'},
   // a key ends the show: the recording stops where it exits
   {show: 'hallek', fps: '60', frames: '0,299', keys: 'x@f300', args: ['--seconds', '10', '--until-exit']},
+  // ... while the frames before the exit are still being handed over: they all count
+  {show: 'hallek', fps: '60', frames: '250-299', keys: 'x@f300', args: ['--seconds', '10', '--until-exit']},
   // The OpenGL shows on the GL layer: a browser's rasteriser is not Mesa's, so their pictures
   // are held to a mean difference of 1/255 and at most 1 % of pixels off by more than 32.
   // The lit sphere chains with their display lists, specular and culling
