@@ -298,6 +298,13 @@ static bool complete(GLuint t)
     return true;
 }
 
+// nv floats of vertices (10 a vertex) and ni indices into WebGL's buffers, for the next draw.
+static void upload(const float *v, size_t nv, const GLushort *i, size_t ni)
+{
+    es(BufferData)(ES_ARRAY_BUFFER, long(nv * 4), v, ES_STREAM_DRAW);
+    es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(ni * 2), i, ES_STREAM_DRAW);
+}
+
 // ---- small viewports drawn sixteen times larger ----
 // The browser's rasteriser places corners on a grid of 1/16 pixel, Mesa's on one of 1/256,
 // so the two cover different pixels along an edge; in a small picture blown up over the
@@ -403,8 +410,7 @@ static void resolve()
     es(Viewport)(fvp[0], fvp[1], fvp[2], fvp[3]);
     es(BindTexture)(GL_TEXTURE_2D, fbtex);
     es(Uniform1i)(utex, 1);
-    es(BufferData)(ES_ARRAY_BUFFER, long(sizeof q), q, ES_STREAM_DRAW);
-    es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(sizeof i), i, ES_STREAM_DRAW);
+    upload(q, 40, i, 6);
     es(DrawElements)(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     unbind();
     fvp[2] = 0;
@@ -447,8 +453,7 @@ static void draw(const Key &k, bool big)
     }
     applied = k;
     fresh = false;
-    es(BufferData)(ES_ARRAY_BUFFER, long(batch.size() * 4), batch.data(), ES_STREAM_DRAW);
-    es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(idx.size() * 2), idx.data(), ES_STREAM_DRAW);
+    upload(batch.data(), batch.size(), idx.data(), idx.size());
     if (big)
         draw_fine(k);
     else
@@ -835,8 +840,7 @@ static bool layers(const std::vector<Vert> &a)
     bool mag = t.minf != t.magf && magnified(c, maps, n, t);
     if (mag)
         es(TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(t.magf));
-    es(BufferData)(ES_ARRAY_BUFFER, long(batch.size() * 4), batch.data(), ES_STREAM_DRAW);
-    es(BufferData)(ES_ELEMENT_ARRAY_BUFFER, long(idx.size() * 2), idx.data(), ES_STREAM_DRAW);
+    upload(batch.data(), batch.size(), idx.data(), idx.size());
     es(DrawElements)(GL_TRIANGLES, GLsizei(idx.size()), GL_UNSIGNED_SHORT, nullptr);
     if (mag)
         es(TexParameteri)(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(t.minf));
