@@ -22,6 +22,7 @@ extern void emscripten_glReadPixels(int x, int y, int w, int h, unsigned format,
 extern void emscripten_glClearColor(float r, float g, float b, float a);
 extern void emscripten_glClear(unsigned mask);
 extern void emscripten_glColorMask(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
+extern void emscripten_glFinish(void);
 
 // The page's side (web/library.js).
 extern double web_now(void);
@@ -75,6 +76,7 @@ static Sint64 time0;               // what time() says at clock 0
 static Sint64 last_frame;          // the frame the last present landed in
 static Uint8 *last_rgb;            // that present's picture, 3 bytes a pixel; black before it
 static int kept;                   // an OpenGL picture kept by the GL layer, not yet in last_rgb
+static int unread;                 // OpenGL presents since the browser last finished drawing
 static int keys_next;              // the next scripted event to enter the queue
 static double key_item[3];         // that event: its time in units, its kind and its value
 static int have_key;               // key_item holds a scripted event not yet due
@@ -439,9 +441,15 @@ static void cap_present(void)
     if (!gl)
         to_bytes(last_rgb, 3);
     else if (web_capture_wanted((double)frame, (double)(frame + 1)))
-        gl_bytes(last_rgb, 0);
+        gl_bytes(last_rgb, 0), unread = 0;
     else if (web_capture_wanted((double)(frame + 1), (double)frames_total) && !(kept = webgl_layer_keep()))
-        gl_bytes(last_rgb, 0);
+        gl_bytes(last_rgb, 0), unread = 0;
+    // Frames not read could pile up in the browser's queue far ahead of its drawing; the
+    // show would then stall for as long as the queue takes, which on a busy machine looks
+    // like a hang. The browser finishes drawing every second present, so at most two frames
+    // are queued.
+    if (gl && ++unread >= 2)
+        emscripten_glFinish(), unread = 0;
     last_frame = frame;
     cap_advance((frame + 1) * 1000 * den);
 }
